@@ -6,7 +6,7 @@
 #include <string>
 
 #include "BookGen.h"
-#include "monitor/ContactDirectory.h"
+#include "monitor/AddressBook/ContactDirectory.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 

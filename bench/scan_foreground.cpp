@@ -9,8 +9,8 @@
 #include <new>
 
 #include "monitor/Common/Log.h"
-#include "monitor/ComposeDetect.h"
-#include "monitor/ProcessInfo.h"
+#include "monitor/Compose/ComposeDetect.h"
+#include "monitor/Compose/ProcessInfo.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/desktop/SimProcesses.h"

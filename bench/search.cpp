@@ -11,7 +11,7 @@
 
 #include "BookGen.h"
 #include "monitor/Common/Sqlite.h"
-#include "monitor/ContactDirectory.h"
+#include "monitor/AddressBook/ContactDirectory.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Path.h"

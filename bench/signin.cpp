@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "monitor/Common/MailboxMatch.h"
-#include "monitor/SignInCheck.h"
+#include "monitor/Account/SignInCheck.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Path.h"

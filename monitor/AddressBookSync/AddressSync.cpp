@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "monitor/AccountFolder.h"
+#include "monitor/Account/AccountFolder.h"
 #include "monitor/AddressBookSync/SyncRequest.h"
 #include "monitor/AddressBookSync/SyncResult.h"
 #include "monitor/AddressBookSync/WebCall.h"
@@ -12,7 +12,7 @@
 #include "monitor/Common/ServerLink.h"
 #include "monitor/Common/Sqlite.h"
 #include "monitor/Common/TextConvert.h"
-#include "monitor/LoginSettings.h"
+#include "monitor/Account/LoginSettings.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"

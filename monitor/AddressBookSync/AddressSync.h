@@ -11,11 +11,10 @@
 #include <string>
 
 #include "monitor/AddressBookSync/SyncProgress.h"
-#include "monitor/SignInCheck.h"
+#include "monitor/Controls/Messages.h"
+#include "monitor/Account/SignInCheck.h"
 #include "platform/desktop/Window.h"
 
-constexpr plat::UINT WM_AB_LOGGEDIN = plat::WM_USER + 1001;   // 0x7E9
-constexpr plat::UINT WM_AB_SYNCEVENT = plat::WM_USER + 2061;  // 0xC0D
 
 // lParam of WM_AB_SYNCEVENT; wParam is the value.
 enum SyncEvent : plat::LPARAM {

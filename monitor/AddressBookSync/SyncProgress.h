@@ -9,11 +9,8 @@
 
 #include "monitor/AddressBookSync/CancelFlag.h"
 #include "monitor/AddressBookSync/WebProgress.h"
+#include "monitor/Controls/Messages.h"
 #include "platform/desktop/Window.h"
-
-// What the progress window posts to the login window when it is cancelled, and
-// what the monitor sends it when the sign-in's sync fails: enable the controls.
-constexpr plat::UINT WM_AB_LOGINENABLE = plat::WM_USER + 2094;  // 0xC2E
 
 class CSyncProgress {
 public:

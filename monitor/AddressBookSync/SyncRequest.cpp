@@ -1,7 +1,7 @@
 #include "monitor/AddressBookSync/SyncRequest.h"
 
 #include "monitor/Common/Md5.h"
-#include "monitor/LoginSettings.h"
+#include "monitor/Account/LoginSettings.h"
 #include "platform/Format.h"
 
 const char16_t kSyncSalt[] = u"qwtyzxcv7%!lp3#mk+pe";

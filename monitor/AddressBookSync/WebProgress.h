@@ -2,9 +2,7 @@
 // wParam is the command, lParam its value.
 #pragma once
 
-#include "platform/desktop/Window.h"
-
-constexpr plat::UINT WM_AB_PROGRESS = plat::WM_USER + 2061;
+#include "monitor/Controls/Messages.h"
 
 enum : plat::WPARAM {
     kProgressText = 0,     // lParam: a heap text for the status line (the window frees it), or 0

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "monitor/Controls/ExDialog.h"
+#include "monitor/Controls/TemplateIds.h"
 
 class CBubbleTipDlg : public CExDialog {
 public:
-    static constexpr int kTemplateId = 130;
+    static constexpr int kTemplateId = IDD_BUBBLETIP;
     static constexpr int kWidth = 220, kHeight = 130;
 
     // `slotRef`, when given, is the owner's slot; it is cleared on closing.

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "monitor/Controls/ExDialog.h"
+#include "monitor/Controls/TemplateIds.h"
 
 class CMsgBoxDlg : public CExDialog {
 public:
-    static constexpr int kTemplateId = 134;
+    static constexpr int kTemplateId = IDD_MSGBOX;
 
     // layout: 0 OK; 1 OK, Cancel; 3 Yes, No, Cancel; 4 Yes, No.
     CMsgBoxDlg(plat::HWND owner, std::u16string_view text, std::u16string_view caption, int layout,

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
 

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/Text.h"

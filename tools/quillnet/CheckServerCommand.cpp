@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "monitor/AccountFolder.h"
+#include "monitor/Account/AccountFolder.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/MailAddress.h"
 #include "monitor/Common/MailboxMatch.h"
-#include "monitor/LoginSettings.h"
-#include "monitor/SignInCheck.h"
+#include "monitor/Account/LoginSettings.h"
+#include "monitor/Account/SignInCheck.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Path.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/ContactDirectory.h"
+#include "monitor/AddressBook/ContactDirectory.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Text.h"

@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <string>
 
-#include "monitor/AccountFolder.h"
+#include "monitor/Account/AccountFolder.h"
 #include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/AddressBookSync/HeadlessSync.h"
 #include "monitor/Common/AddressDbLock.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/MailboxMatch.h"
 #include "monitor/Common/Sqlite.h"
-#include "monitor/LoginSettings.h"
-#include "monitor/PasswordMask.h"
-#include "monitor/SavedLogins.h"
-#include "monitor/SignInCheck.h"
+#include "monitor/Account/LoginSettings.h"
+#include "monitor/Account/PasswordMask.h"
+#include "monitor/Account/SavedLogins.h"
+#include "monitor/Account/SignInCheck.h"
 #include "platform/Console.h"
 #include "platform/File.h"
 #include "platform/Format.h"
