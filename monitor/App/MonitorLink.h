@@ -44,21 +44,21 @@ public:
     virtual ~CLoginWindow() = default;
     // Creates the window from its template with the desktop as parent; false
     // when it could not be made (the monitor then discards it).
-    virtual bool CreateWindow() = 0;
+    virtual bool MakeWindow() = 0;
     virtual plat::HWND Handle() const = 0;
     // The "自动登录" box as loaded from the saved logins.
     virtual bool IsAutoLogin() const = 0;
     // The sign-in as the "登录" button starts it.
     virtual void StartSignIn() = 0;
     // Closed without telling the monitor window back (CloseAll, EVENT_SHARE).
-    virtual void CloseWindow() = 0;
+    virtual void CloseOwned() = 0;
 };
 
 // The address book window as the monitor window drives it (CABDlgDlg).
 class CBookWindow {
 public:
     virtual ~CBookWindow() = default;
-    virtual bool CreateWindow() = 0;
+    virtual bool MakeWindow() = 0;
     virtual plat::HWND Handle() const = 0;
     // The hand-over before each showing: the signed-in account and its
     // password, and the compose target (anchor window, client kind).
@@ -67,7 +67,7 @@ public:
     // Empties every list, reloads the trees, shows the window and repaints.
     virtual void ShowBook() = 0;
     // Closes its own windows (card, about box, boxes) and itself.
-    virtual void CloseWindow() = 0;
+    virtual void CloseOwned() = 0;
 };
 
 // What the monitor window creates; an empty factory means the window cannot
