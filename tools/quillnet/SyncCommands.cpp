@@ -23,12 +23,15 @@
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tools/quillnet/Command.h"
+#include "tools/quillnet/JsonOutput.h"
+#include "tools/quillnet/PasswordInput.h"
 
 namespace {
 
-const char kSigninUsage[] = "signin ACCOUNT PASSWORD [--remember] [--auto]";
+const char kSigninUsage[] =
+    "signin ACCOUNT [PASSWORD] [--password-stdin] [--remember] [--auto]";
 const char kSyncUsage[] = "sync ACCOUNT";
-const char kLoginsUsage[] = "logins";
+const char kLoginsUsage[] = "logins [--json]";
 
 // Long enough for any book; a chain that runs longer has hung.
 constexpr uint32_t kChainLimitMs = 30 * 60 * 1000;
@@ -151,8 +154,11 @@ int FinishChain(CHeadlessSync& windows, ConsoleProgress& progress, std::u16strin
 
 int Signin(const quillnet::Args& args) {
     SignInRequest request;
+    quillnet::Args rest = args;
+    quillnet::PasswordSource source;
+    source.fromStdin = quillnet::TakePasswordStdinOption(rest);
     std::vector<std::string> positional;
-    for (const std::string& a : args) {
+    for (const std::string& a : rest) {
         if (a == "--remember")
             request.remember = true;
         else if (a == "--auto")
@@ -160,9 +166,12 @@ int Signin(const quillnet::Args& args) {
         else
             positional.push_back(a);
     }
-    if (positional.size() != 2) return UsageError(kSigninUsage);
+    if (positional.empty() || positional.size() > 2) return UsageError(kSigninUsage);
+    if (positional.size() == 2) source.argument = positional[1];
     request.account = quillnet::Wide(positional[0]);
-    request.password = quillnet::Wide(positional[1]);
+    const quillnet::PasswordOutcome password =
+        quillnet::ObtainPassword("signin", positional[0], source, false, request.password);
+    if (password != quillnet::kPasswordGiven) return quillnet::ExitStatusOf(password);
 
     MakeProgramFolders();
     OpenLog();
@@ -216,12 +225,17 @@ int Sync(const quillnet::Args& args) {
 }
 
 int Logins(const quillnet::Args& args) {
-    if (!args.empty()) return UsageError(kLoginsUsage);
+    const bool json = args.size() == 1 && args[0] == "--json";
+    if (!args.empty() && !json) return UsageError(kLoginsUsage);
     CSavedLogins logins;
     if (!logins.Load()) {
         std::fprintf(stderr, "quillnet: cannot read %s\n",
                      plat::Utf16ToUtf8(LoginDbPath()).c_str());
         return 1;
+    }
+    if (json) {
+        quillnet::PrintLoginsJson(logins.Items());
+        return 0;
     }
     for (const SavedLogin& l : logins.Items())
         quillnet::PrintLine(plat::Format(u"%s  记住密码:%s  自动登录:%s", l.account,
