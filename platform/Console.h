@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -11,10 +12,11 @@ bool StdoutIsTerminal();
 bool StderrIsTerminal();
 bool StdinIsTerminal();
 
-// Reads one line from standard input, a terminal, with its echo switched off
-// for the time of the read; the line end is not kept. The echo comes back
-// even when the program is interrupted while it waits. False when the input
-// ended before a line did or the terminal could not be set.
-bool ReadLineWithoutEcho(std::string& line);
+// Shows `prompt` on standard error once the echo of standard input, a
+// terminal, is off, and reads one line without echo; the line end is not kept.
+// The echo comes back even when the program is interrupted while it waits.
+// False when the input ended before a line did or the terminal could not be
+// set.
+bool ReadLineWithoutEcho(std::string_view prompt, std::string& line);
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace plat {
 
@@ -30,7 +31,7 @@ bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
-bool ReadLineWithoutEcho(std::string& line) {
+bool ReadLineWithoutEcho(std::string_view prompt, std::string& line) {
     line.clear();
     if (::tcgetattr(STDIN_FILENO, &g_saved) != 0) return false;
     struct sigaction previous[sizeof kRestoreSignals / sizeof kRestoreSignals[0]];
@@ -45,6 +46,11 @@ bool ReadLineWithoutEcho(std::string& line) {
     quiet.c_lflag |= ICANON;
     g_echoOff = 1;
     bool ok = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    if (ok) {
+        // Only now: what is typed after the prompt must not be echoed.
+        std::fwrite(prompt.data(), 1, prompt.size(), stderr);
+        std::fflush(stderr);
+    }
     while (ok) {
         char c;
         const ssize_t n = ::read(STDIN_FILENO, &c, 1);

@@ -73,10 +73,9 @@ PasswordOutcome ObtainPassword(const char* command, const std::string& account,
                      command, kPasswordStdinOption);
         return kPasswordUsageError;
     }
-    std::fprintf(stderr, "Password for %s%s: ", account.c_str(),
-                 optional ? " (Enter alone skips the login)" : "");
-    std::fflush(stderr);
-    const bool read = plat::ReadLineWithoutEcho(line);
+    const std::string prompt =
+        "Password for " + account + (optional ? " (Enter alone skips the login)" : "") + ": ";
+    const bool read = plat::ReadLineWithoutEcho(prompt, line);
     std::fputc('\n', stderr);  // the Enter that the terminal did not echo
     if (!read) {
         std::fprintf(stderr, "quillnet %s: no password was read\n", command);
