@@ -14,7 +14,6 @@
 
 namespace {
 
-const char kAccount[] = "book@quillnet.test";
 // Debian's interpreter, which Debian's python3-vobject serves.
 const char kDebianPython[] = "/usr/bin/python3";
 
@@ -22,14 +21,8 @@ std::string Script(const char* name) {
     return std::string(QN_SOURCE_DIR) + "/tests/tools/quillnet/" + name;
 }
 
-qntest::SignedInBook& Book() {
-    static qntest::SignedInBook book(
-        kAccount, "pw-1, \"x\"; 密码",
-        {"python3", Script("make_export_book.py"), "--contacts", "60"},
-        {"--account", std::string(kAccount) + "=pw-1, \"x\"; 密码", "--shared",
-         "BOOKS/shared.json", "--private-for", std::string(kAccount) + "=BOOKS/private.json"});
-    return book;
-}
+qntest::SignedInBook& Book() { return qntest::ExportBook(); }
+const char kAccount[] = "book@quillnet.test";  // the ExportBook's
 
 class ExportTest : public ::testing::Test {
 protected:

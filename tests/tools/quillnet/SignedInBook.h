@@ -92,4 +92,18 @@ private:
     std::string m_error;
 };
 
+// The books of make_export_book.py, whose texts hold everything an export and
+// a JSON document must carry intact, signed in as book@quillnet.test.
+inline SignedInBook& ExportBook() {
+    static const std::string account = "book@quillnet.test";
+    static const std::string password = "pw-1, \"x\"; 密码";
+    static SignedInBook book(
+        account, password,
+        {"python3", std::string(QN_SOURCE_DIR) + "/tests/tools/quillnet/make_export_book.py",
+         "--contacts", "60"},
+        {"--account", account + "=" + password, "--shared", "BOOKS/shared.json",
+         "--private-for", account + "=BOOKS/private.json"});
+    return book;
+}
+
 }  // namespace qntest
