@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/quillnet/Command.h"
 #include "tools/quillnet/JsonWriter.h"
 
 namespace quillnet {

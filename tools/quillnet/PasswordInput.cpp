@@ -30,10 +30,9 @@ bool ReadStdinLine(std::string& line) {
 }  // namespace
 
 bool TakePasswordStdinOption(Args& args) {
-    const auto it = std::find(args.begin(), args.end(), kPasswordStdinOption);
-    if (it == args.end()) return false;
+    const size_t before = args.size();
     args.erase(std::remove(args.begin(), args.end(), kPasswordStdinOption), args.end());
-    return true;
+    return args.size() != before;
 }
 
 PasswordOutcome ObtainPassword(const char* command, const std::string& account,

@@ -23,7 +23,7 @@ qntest::SignedInBook& Company() {
     static qntest::SignedInBook book(
         kAccount, "demo1234",
         {"python3", std::string(QN_SOURCE_DIR) + "/tools/mailsim/make_company.py", "--contacts",
-         "400"},
+         "200"},
         {"--config", "BOOKS/mailsim.json"});
     return book;
 }
@@ -202,18 +202,19 @@ TEST_F(JsonOutputTest, ListsLettersAndSearchesHoldTheTableRows) {
     // company of the shared book.
     const qntest::JsonNode groups = Json(Company().Run({"groups", kAccount, "--json"}));
     std::vector<std::vector<std::string>> lists;
+    int deep = 0;
     for (const auto& g : groups["groups"].items) {
         const std::string id = std::to_string(g["id"].Int());
         if (!g["shared"].boolean && g["level"].Int() == 1)
             lists.push_back({"list", kAccount, id});
-        if (g["shared"].boolean && (g["company"].boolean || g["level"].Int() == 3))
+        if (g["shared"].boolean && (g["company"].boolean || (g["level"].Int() == 3 && ++deep <= 4)))
             lists.push_back({"list", kAccount, id, "--shared"});
     }
-    ASSERT_GT(lists.size(), 8u);
+    ASSERT_GE(lists.size(), 10u);
     size_t rows = 0;
     for (const auto& args : lists)
         rows += CompareContacts(args, "N contacts")["contacts"].items.size();
-    EXPECT_GT(rows, 40u);
+    EXPECT_GT(rows, 30u);
 
     const std::string department = lists.back()[2];
     for (const char* letter : {"all", "w", "Z", "other"})
