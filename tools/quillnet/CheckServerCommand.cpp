@@ -75,7 +75,8 @@ int CheckServer(const quillnet::Args& given) {
     std::u16string password;
     const quillnet::PasswordOutcome passwordOutcome =
         quillnet::ObtainPassword("check-server", args[0], source, true, password);
-    if (passwordOutcome != quillnet::kPasswordGiven && passwordOutcome != quillnet::kPasswordSkipped)
+    if (passwordOutcome == quillnet::kPasswordFailed ||
+        passwordOutcome == quillnet::kPasswordUsageError)
         return quillnet::ExitStatusOf(passwordOutcome);
     const std::u16string account = quillnet::Wide(args[0]);
     OpenLog();

@@ -8,11 +8,30 @@
 namespace {
 
 const char* const kHeader[] = {
-    "Name",         "Family name",      "Given name",       "E-mail",       "Other e-mails",
-    "Mobile",       "Work phone",       "Work fax",         "Home phone",   "Company",
-    "Department",   "Title",            "Work address",     "Work postal code",
-    "Home address", "Home city",        "Home postal code", "Home country", "Web page",
-    "QQ",           "MSN",              "Notes",            "Group",        "Book",
+    "Name",
+    "Family name",
+    "Given name",
+    "E-mail",
+    "Other e-mails",
+    "Mobile",
+    "Work phone",
+    "Work fax",
+    "Home phone",
+    "Company",
+    "Department",
+    "Title",
+    "Work address",
+    "Work postal code",
+    "Home address",
+    "Home city",
+    "Home postal code",
+    "Home country",
+    "Web page",
+    "QQ",
+    "MSN",
+    "Notes",
+    "Group",
+    "Book",
 };
 
 std::string Record(const std::vector<std::u16string>& fields) {
@@ -55,9 +74,11 @@ std::string CsvRecordOf(const ExportContact& c) {
             others += (i > 1 ? u";" : u"") + addresses[i];
     }
     const PersonName name = SplitPersonName(c.name);
-    return Record({c.name, name.family, name.given, first, others, c.mobile, c.workPhone,
-                   c.workFax, c.homePhone, c.company, c.department, c.title, c.workAddress,
-                   c.workPostcode, c.homeAddress, c.homeCity, c.homePostcode, c.homeCountry,
-                   c.website, c.qq, c.msn, c.remark, c.group,
-                   c.shared ? u"shared" : u"private"});
+    return Record(
+        {c.name,         name.family,    name.given,    first,
+         others,         c.mobile,       c.workPhone,   c.workFax,
+         c.homePhone,    c.company,      c.department,  c.title,
+         c.workAddress,  c.workPostcode, c.homeAddress, c.homeCity,
+         c.homePostcode, c.homeCountry,  c.website,     c.qq,
+         c.msn,          c.remark,       c.group,       c.shared ? u"shared" : u"private"});
 }

@@ -46,9 +46,8 @@ struct Row {
 bool ReadRows(const std::u16string& dbPath, bool shared, std::map<int, Row>& rows) {
     AddressDbLock lock;
     CSqlite db;
-    bool ok = db.Open(dbPath) == 0 &&
-              db.Query(shared ? u"select * from contact_share;" : u"select * from contact_self;") ==
-                  0;
+    bool ok = db.Open(dbPath) == 0 && db.Query(shared ? u"select * from contact_share;"
+                                                      : u"select * from contact_self;") == 0;
     if (ok) {
         int indexes[sizeof kColumns / sizeof kColumns[0]];
         for (size_t k = 0; k < sizeof kColumns / sizeof kColumns[0]; ++k)

@@ -74,7 +74,8 @@ public:
     bool Open(const std::optional<std::string>& path) {
         if (!path) return true;
         m_path = plat::Utf8ToUtf16(*path);
-        return m_file.Open(m_path, plat::File::kWrite | plat::File::kCreate | plat::File::kTruncate);
+        return m_file.Open(m_path,
+                           plat::File::kWrite | plat::File::kCreate | plat::File::kTruncate);
     }
     void Add(const std::string& text) {
         m_pending += text;
@@ -147,8 +148,7 @@ int Export(const quillnet::Args& args) {
                      o.out ? o.out->c_str() : "to standard output");
         return 1;
     }
-    if (o.out)
-        std::printf("exported %zu contacts to %s\n", contacts.size(), o.out->c_str());
+    if (o.out) std::printf("exported %zu contacts to %s\n", contacts.size(), o.out->c_str());
     return 0;
 }
 

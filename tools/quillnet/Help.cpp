@@ -34,11 +34,13 @@ const char kPasswordStdin[] = "reads the password from the first line of standar
 
 const std::vector<CommandHelp>& Texts() {
     static const std::vector<CommandHelp> texts = {
-        {"help", "Prints the list of commands, or one command's usage, sentence and options.",
+        {"help",
+         "Prints the list of commands, or one command's usage, sentence and options.",
          {{"COMMAND", "the command to describe."}}},
         {"initials",
          "Prints the pinyin initials of each text, one line per text (张三 gives ZS).",
-         {{"TEXT...", "one or more texts; characters other than Chinese ones and letters are kept."}}},
+         {{"TEXT...",
+           "one or more texts; characters other than Chinese ones and letters are kept."}}},
         {"first-letter",
          "Prints the letter the address book files a name under: the capital initial of its "
          "first letter or Chinese character, else that first character.",
@@ -92,11 +94,9 @@ const std::vector<CommandHelp>& Texts() {
         {"list",
          "Lists a group's own contacts in the address book's order, with its four columns: "
          "name, first address, department and company.",
-         {{"ACCOUNT", kAccount},
-          {"GROUP-ID", kGroupId},
-          {"--shared", kShared},
-          {"--json", kJson}}},
-        {"letter", "Lists a group's contacts narrowed by the address book's letter filter.",
+         {{"ACCOUNT", kAccount}, {"GROUP-ID", kGroupId}, {"--shared", kShared}, {"--json", kJson}}},
+        {"letter",
+         "Lists a group's contacts narrowed by the address book's letter filter.",
          {{"ACCOUNT", kAccount},
           {"GROUP-ID", kGroupId},
           {"LETTER|other|all",
@@ -148,8 +148,7 @@ const char* UsageOf(const std::string& name) {
 void PrintItems(const std::vector<Item>& items, std::FILE* out) {
     size_t width = 0;
     for (const Item& i : items) width = std::max(width, std::strlen(i.name));
-    for (const Item& i : items)
-        std::fprintf(out, "  %-*s  %s\n", int(width), i.name, i.text);
+    for (const Item& i : items) std::fprintf(out, "  %-*s  %s\n", int(width), i.name, i.text);
 }
 
 }  // namespace

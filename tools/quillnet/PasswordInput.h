@@ -38,8 +38,6 @@ PasswordOutcome ObtainPassword(const char* command, const std::string& account,
                                std::u16string& password);
 
 // The exit status that goes with an outcome that ends the command.
-inline int ExitStatusOf(PasswordOutcome outcome) {
-    return outcome == kPasswordUsageError ? 2 : 1;
-}
+inline int ExitStatusOf(PasswordOutcome outcome) { return outcome == kPasswordUsageError ? 2 : 1; }
 
 }  // namespace quillnet

@@ -28,8 +28,7 @@
 
 namespace {
 
-const char kSigninUsage[] =
-    "signin ACCOUNT [PASSWORD] [--password-stdin] [--remember] [--auto]";
+const char kSigninUsage[] = "signin ACCOUNT [PASSWORD] [--password-stdin] [--remember] [--auto]";
 const char kSyncUsage[] = "sync ACCOUNT";
 const char kLoginsUsage[] = "logins [--json]";
 

@@ -45,7 +45,8 @@ TEST_F(ExportTest, EveryFieldComesBackThroughTheIndependentParsers) {
         std::vector<std::string> only;
         const char* books;
         int rows;
-    } selections[] = {{{}, "both", 108}, {{"--shared"}, "shared", 70}, {{"--private"}, "private", 38}};
+    } selections[] = {
+        {{}, "both", 108}, {{"--shared"}, "shared", 70}, {{"--private"}, "private", 38}};
     for (const char* format : {"vcard", "csv"}) {
         for (const auto& s : selections) {
             const std::string file = plat::Utf16ToUtf8(out.Join(u"book")) + s.books + "." + format;
@@ -53,7 +54,8 @@ TEST_F(ExportTest, EveryFieldComesBackThroughTheIndependentParsers) {
             args.insert(args.end(), s.only.begin(), s.only.end());
             const qntest::QuillnetResult run = Book().Run(args);
             EXPECT_EQ(run.exitCode, 0) << run.err;
-            EXPECT_EQ(run.out, "exported " + std::to_string(s.rows) + " contacts to " + file + "\n");
+            EXPECT_EQ(run.out,
+                      "exported " + std::to_string(s.rows) + " contacts to " + file + "\n");
             EXPECT_EQ(run.err, "");  // no terminal: no progress bar
             int code = -1;
             const std::string verdict = Check(format, file, s.books, code);

@@ -72,12 +72,11 @@ TEST(QuillnetHelp, ProgramHelpListsEveryCommandWithASentence) {
         EXPECT_EQ(help.err, "") << ask;
         EXPECT_EQ(help.out.rfind("usage: quillnet [--folder DIR] COMMAND ARGS...\n", 0), 0u);
         for (const char* option : {"--folder DIR", "-h, --help", "--version"})
-            EXPECT_TRUE(std::regex_search(help.out, std::regex(std::string("\n  ") + option +
-                                                                " +[a-z].+\\.\n")))
+            EXPECT_TRUE(std::regex_search(
+                help.out, std::regex(std::string("\n  ") + option + " +[a-z].+\\.\n")))
                 << option;
         for (const auto& [name, usage] : commands)
-            EXPECT_TRUE(std::regex_search(help.out,
-                                          std::regex("\n  " + name + " +[A-Z].+[.)]\n")))
+            EXPECT_TRUE(std::regex_search(help.out, std::regex("\n  " + name + " +[A-Z].+[.)]\n")))
                 << name << " has no sentence in\n"
                 << help.out;
     }
@@ -98,8 +97,7 @@ TEST(QuillnetHelp, EveryCommandDescribesEachArgumentAndOption) {
             bool described = false;
             for (const std::string& line : lines)
                 described = described || line.rfind("  " + item + " ", 0) == 0;
-            EXPECT_TRUE(described) << name << ": " << item << " is not described in\n"
-                                   << help.out;
+            EXPECT_TRUE(described) << name << ": " << item << " is not described in\n" << help.out;
         }
         // The same text whichever way it is asked for, even among other words.
         for (const std::vector<std::string>& ask :
@@ -141,7 +139,8 @@ TEST(QuillnetHelp, UsageErrorsExitWithTwoOnStandardErrorAndFailuresWithOne) {
         {{"is-address", "nobody"}, 1, "^$"},
         {{"json", dir + "/missing.json"}, 1, "^quillnet json: cannot read "},
         {{"--folder", dir, "list", "nobody@quillnet.test", "1"}, 1, "has no address book here"},
-        {{"--folder", dir, "export", "nobody@quillnet.test", "--format", "csv"}, 1,
+        {{"--folder", dir, "export", "nobody@quillnet.test", "--format", "csv"},
+         1,
          "has no address book here"},
         {{"--folder", dir, "sync", "nobody@quillnet.test"}, 1, "no saved login"},
     };
@@ -172,8 +171,8 @@ TEST(QuillnetHelp, VersionComesFromVersionTxtBesideTheProgram) {
 
     ASSERT_TRUE(plat::WriteFile(folder.Join(u"version.txt"), "2.0.1.7\r\nbuilt today\r\n"));
     qntest::TestFolder elsewhere(false);
-    const qntest::QuillnetResult version = RunQuillnet(
-        {"--folder", plat::Utf16ToUtf8(elsewhere.Path()), "--version"}, "", program);
+    const qntest::QuillnetResult version =
+        RunQuillnet({"--folder", plat::Utf16ToUtf8(elsewhere.Path()), "--version"}, "", program);
     EXPECT_EQ(version.exitCode, 0) << version.err;
     EXPECT_EQ(version.out, "quillnet 2.0.1.7\n");
     EXPECT_EQ(version.err, "");

@@ -134,8 +134,8 @@ qntest::JsonNode CompareContacts(std::vector<std::string> args, const std::strin
     }
     const std::string count = std::to_string(contacts.size());
     EXPECT_EQ(json["count"].Int(), static_cast<long long>(contacts.size()));
-    EXPECT_EQ(lines.back(), closing.substr(0, closing.find('N')) + count +
-                                closing.substr(closing.find('N') + 1))
+    EXPECT_EQ(lines.back(),
+              closing.substr(0, closing.find('N')) + count + closing.substr(closing.find('N') + 1))
         << where;
     return json;
 }
@@ -172,8 +172,7 @@ TEST_F(JsonOutputTest, GroupsFollowTheTreeLineByLine) {
     int selected = 0;
     for (size_t i = 0; i < groups.size(); ++i) {
         const qntest::JsonNode& g = groups[i];
-        const char* mark =
-            g["children"].Int() == 0 ? "  " : g["expanded"].boolean ? "- " : "+ ";
+        const char* mark = g["children"].Int() == 0 ? "  " : g["expanded"].boolean ? "- " : "+ ";
         const std::string line = std::string(size_t(g["level"].Int()) * 2, ' ') + mark +
                                  g["name"].text + "  [" + std::to_string(g["id"].Int()) + "]" +
                                  (g["company"].boolean ? "  (company)" : "") +
@@ -205,8 +204,7 @@ TEST_F(JsonOutputTest, ListsLettersAndSearchesHoldTheTableRows) {
     int deep = 0;
     for (const auto& g : groups["groups"].items) {
         const std::string id = std::to_string(g["id"].Int());
-        if (!g["shared"].boolean && g["level"].Int() == 1)
-            lists.push_back({"list", kAccount, id});
+        if (!g["shared"].boolean && g["level"].Int() == 1) lists.push_back({"list", kAccount, id});
         if (g["shared"].boolean && (g["company"].boolean || (g["level"].Int() == 3 && ++deep <= 4)))
             lists.push_back({"list", kAccount, id, "--shared"});
     }

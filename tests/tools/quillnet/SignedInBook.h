@@ -65,9 +65,8 @@ public:
         plat::WritePrivateProfileString(u"SRVSET", u"PopPort", port("pop3s"), ini);
         plat::WritePrivateProfileString(u"common", u"cafile", plat::Utf8ToUtf16(m_sim->CaFile()),
                                         m_program.Join(u"sysconfig.ini"));
-        const QuillnetResult signin =
-            RunQuillnet({"--folder", Folder(), "signin", account, "--password-stdin"},
-                        password + "\n");
+        const QuillnetResult signin = RunQuillnet(
+            {"--folder", Folder(), "signin", account, "--password-stdin"}, password + "\n");
         if (signin.exitCode != 0) m_error = "signin failed:\n" + signin.out + signin.err;
     }
 
@@ -101,8 +100,8 @@ inline SignedInBook& ExportBook() {
         account, password,
         {"python3", std::string(QN_SOURCE_DIR) + "/tests/tools/quillnet/make_export_book.py",
          "--contacts", "60"},
-        {"--account", account + "=" + password, "--shared", "BOOKS/shared.json",
-         "--private-for", account + "=BOOKS/private.json"});
+        {"--account", account + "=" + password, "--shared", "BOOKS/shared.json", "--private-for",
+         account + "=BOOKS/private.json"});
     return book;
 }
 

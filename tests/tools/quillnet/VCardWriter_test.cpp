@@ -15,7 +15,7 @@ std::string Times(const std::string& piece, int n) {
 }
 
 TEST(VCardWriter, FoldsAt75OctetsBetweenCharacters) {
-    const std::string han = "中";      // 3 octets
+    const std::string han = "中";   // 3 octets
     const std::string emoji = "😀";  // 4 octets
     const struct {
         std::string line;
@@ -48,7 +48,9 @@ TEST(VCardWriter, EscapesTextValues) {
         {u"a,b;c\\d", "a\\,b\\;c\\\\d"},
         {u"x\r\ny\nz\rw", "x\\ny\\nz\\nw"},
         {u"\r\n\r\n", "\\n\\n"},
-        {u"\x01" u"tab\there\x7f", "tab\there\x7f"},
+        {u"\x01"
+         u"tab\there\x7f",
+         "tab\there\x7f"},
         {u"王伟 \"Wang\" 😀", "王伟 \"Wang\" 😀"},
         {u"", ""},
     };
