@@ -11,18 +11,41 @@ namespace plat {
 
 namespace {
 
-// The terminal's settings while the echo is off, for the signal handlers.
+// The terminal's settings before and while the echo is off, for the signal
+// handlers.
 struct termios g_saved;
+struct termios g_quiet;
 volatile sig_atomic_t g_echoOff = 0;
+// Shown again when a stopped program is continued.
+std::string_view g_prompt;
 
 const int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
-// Puts the echo back, then lets the signal do what it would have done.
+// Puts the echo back, then lets the signal do what it would have done. A
+// program stopped with Ctrl-Z and continued waits on for the password, with
+// the echo off again.
 void RestoreAndRaise(int sig) {
-    if (g_echoOff) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+    const int saved = errno;
+    const bool off = g_echoOff;
+    if (off) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
     g_echoOff = 0;
-    ::signal(sig, SIG_DFL);
+    struct sigaction previous;
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(sig, &byDefault, &previous);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // blocked while its handler runs
     ::raise(sig);
+    // Only a stop comes back here.
+    ::sigaction(sig, &previous, nullptr);
+    if (off) {
+        g_echoOff = 1;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_quiet);
+        (void)!::write(STDERR_FILENO, g_prompt.data(), g_prompt.size());
+    }
+    errno = saved;
 }
 
 }  // namespace
@@ -41,11 +64,12 @@ bool ReadLineWithoutEcho(std::string_view prompt, std::string& line) {
     for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i)
         ::sigaction(kRestoreSignals[i], &restore, &previous[i]);
 
-    struct termios quiet = g_saved;
-    quiet.c_lflag &= ~tcflag_t(ECHO | ECHOE | ECHOK | ECHONL);
-    quiet.c_lflag |= ICANON;
+    g_prompt = prompt;
+    g_quiet = g_saved;
+    g_quiet.c_lflag &= ~tcflag_t(ECHO | ECHOE | ECHOK | ECHONL);
+    g_quiet.c_lflag |= ICANON;
     g_echoOff = 1;
-    bool ok = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    bool ok = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_quiet) == 0;
     if (ok) {
         // Only now: what is typed after the prompt must not be echoed.
         std::fwrite(prompt.data(), 1, prompt.size(), stderr);
