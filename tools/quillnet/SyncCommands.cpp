@@ -9,6 +9,7 @@
 #include "monitor/Account/AccountFolder.h"
 #include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/AddressBookSync/HeadlessSync.h"
+#include "monitor/AddressBookSync/Thread.h"
 #include "monitor/Common/AddressDbLock.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/MailboxMatch.h"
@@ -35,6 +36,9 @@ const char kLoginsUsage[] = "logins [--json]";
 // Long enough for any book; a chain that runs longer has hung.
 constexpr uint32_t kChainLimitMs = 30 * 60 * 1000;
 constexpr int kBarWidth = 30;
+// A web call ends within its own time limits; this only keeps a stuck one from
+// holding the program forever.
+constexpr uint32_t kWorkerEndLimitMs = 60 * 1000;
 
 int UsageError(const char* usage) {
     std::fprintf(stderr, "usage: quillnet %s\n", usage);
@@ -133,6 +137,9 @@ void PrintBookSummary(std::u16string_view account) {
 int FinishChain(CHeadlessSync& windows, ConsoleProgress& progress, std::u16string_view account,
                 const char16_t* done) {
     const CHeadlessSync::Outcome outcome = windows.Run(kChainLimitMs);
+    // The last web call may still be finishing its callback (the reply file,
+    // the log) after its event came: the program ends only after it.
+    CThread::WaitForWorkers(kWorkerEndLimitMs);
     progress.EndLine();
     switch (outcome) {
         case CHeadlessSync::kSignedIn:

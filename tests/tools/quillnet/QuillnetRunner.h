@@ -130,12 +130,16 @@ public:
             if (!ReadSome(kSilenceLimitMs)) return false;
         return true;
     }
-    // Reads for at most `ms` milliseconds; false at the end of the output.
+    // Reads for at most `ms` milliseconds; false at the end of the output or
+    // of the program.
     bool ReadSome(int ms) {
         struct pollfd p = {m_master, POLLIN, 0};
         const int r = ::poll(&p, 1, ms);
         if (r < 0) return errno == EINTR;
-        if (r == 0) return ms < kSilenceLimitMs;
+        // Silence from a program that has ended is its end, even while a
+        // process it left behind keeps the terminal open.
+        if (r == 0 && !m_ended && ::waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_ended = true;
+        if (r == 0) return !m_ended && ms < kSilenceLimitMs;
         char buf[4096];
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n <= 0) return false;  // EIO once the program closed the terminal
