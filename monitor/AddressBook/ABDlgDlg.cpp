@@ -260,13 +260,13 @@ void CABDlgDlg::Layout() {
     GetClientRect(m_hWnd, client);
     const BookMetrics m = BookMetrics::Of(client.Width(), client.Height());
     const bool search = m_directory && m_directory->ShowsSearchResults();
+    // The result label is drawn by the frame; the other numbers from 1003 on
+    // are child windows.
     for (const BookPlace& p : BookLayout(m, search)) {
-        if (p.id >= kBookGroupTree) {
-            HWND child = GetDlgItem(m_hWnd, p.id);
-            if (child) MoveWindow(child, p.x, p.y, p.width, p.height, true);
-        } else if (CExControl* c = GetControl(p.id)) {
+        if (CExControl* c = GetControl(p.id))
             SetBounds(*c, p.x, p.y, p.width, p.height, p.KeepsImageSize() ? 1 : 0);
-        }
+        else if (HWND child = GetDlgItem(m_hWnd, p.id))
+            MoveWindow(child, p.x, p.y, p.width, p.height, true);
     }
     InvalidateRect(m_hWnd, nullptr, false);
 }
@@ -686,8 +686,11 @@ void CABDlgDlg::OnMainMenu() {
     menu.AppendMenu(MF_STRING, kCmdCheckUpdate, u"检查更新");
     menu.AppendMenu(MF_STRING, kCmdSynchronise, u"同步通讯录");
     menu.AppendMenu(MF_STRING, kCmdAbout, u"关于");
-    const POINT at = CursorOrBelow(kBookMenu);
-    menu.TrackPopupMenu(TPM_LEFTALIGN, at.x, at.y, m_hWnd);
+    // Under the button, its right edge on the button's: the window's own edge.
+    const CExControl* button = GetControl(kBookMenu);
+    POINT at{button->m_x + button->m_width, button->m_y + button->m_height};
+    ClientToScreen(m_hWnd, at);
+    menu.TrackPopupMenu(TPM_RIGHTALIGN, at.x, at.y, m_hWnd);
 }
 
 POINT CABDlgDlg::CursorOrBelow(int elementId) const {

@@ -12,6 +12,7 @@ namespace {
 const char16_t kChoose[] = u"请选择";
 const char16_t kChina[] = u"中国";
 constexpr COLORREF kRemarkGrey = RGB(129, 129, 129);
+constexpr COLORREF kPanelBorder = RGB(190, 205, 224);  // the card background's panel
 constexpr int kCaptionWidth = 64, kCaptionGap = 6;
 constexpr int kRegionGap = 5;
 constexpr int kAddressButtonGap = 30;
@@ -126,6 +127,18 @@ void CCardPageDlg::MakeField(const CardFieldSpec& spec, int index) {
             m_remark->CreateChild(self, m_nextChildId++, spec.x, spec.y, spec.width, spec.height);
             break;
     }
+}
+
+// White, with the panel's border on the two edges the page covers, and a
+// frame around the address list, which has none of its own.
+void CCardPageDlg::PaintBackground(Canvas& dc) {
+    RECT c;
+    GetClientRect(m_hWnd, c);
+    dc.FillSolidRect(c, RGB(255, 255, 255));
+    dc.FillSolidRect({c.right - 1, 0, c.right, c.bottom}, kPanelBorder);
+    dc.FillSolidRect({0, c.bottom - 1, c.right, c.bottom}, kPanelBorder);
+    if (m_addresses)
+        DrawChildBorder(dc, m_addresses->GetSafeHwnd(), kSkinBorderColour, 1, 1, 1, 1, RGB(255, 255, 255));
 }
 
 void CCardPageDlg::Fill(const ContactCard& card) {

@@ -78,6 +78,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnChildSelectionChanged(plat::HWND child) override;
+    void PaintBackground(plat::Canvas& dc) override;
     // Esc on the page or in one of its fields closes the card: told upward.
     bool PreTranslateMessage(plat::MSG& msg) override;
     void OnEnterOrEscape(bool escape) override;

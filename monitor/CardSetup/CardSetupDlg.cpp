@@ -5,6 +5,7 @@
 #include "monitor/CardSetup/CardDemoSetupDlg.h"
 #include "monitor/CardSetup/CardDetailSetupDlg.h"
 #include "monitor/CardSetup/CardFamilySetupDlg.h"
+#include "monitor/Common/SkinPack.h"
 #include "monitor/Common/SkinPackImage.h"
 #include "monitor/Controls/Messages.h"
 #include "monitor/Controls/SkinDrawing.h"
@@ -75,7 +76,7 @@ bool CCardSetupDlg::OnInitDialog() {
     CExDialog::OnInitDialog();
     SetWindowPos(m_hWnd, nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
     SetWindowText(m_hWnd, kCardTitle);
-    SetBackgroundImage(u"set_form.png");
+    SetBackgroundBitmap(LoadPackBitmap(u"set_form.png", ImagePackIndexPath(), ImagePackDataPath()));
     SetRoundRegion(5, true);
     for (const Element& e : kElements) {
         CExControl& c = AddControl(e.id, e.kind);

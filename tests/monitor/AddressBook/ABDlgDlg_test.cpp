@@ -161,6 +161,7 @@ TEST_F(BookTest, SearchShowsItsCountAndTheClearButtonGoesBackToTheGroup) {
     EXPECT_EQ(Listed(), (Strings{"王伟", "王伟"}));
     EXPECT_EQ(book->ResultLabelText(), u"搜索到联系人 2 个！");
     EXPECT_EQ(book->GetControl(kBookResultLabel)->m_segments.at(1).colour, RGB(220, 0, 0));
+    EXPECT_EQ(book->GetControl(kBookResultLabel)->Rect(), (RECT{225, 94, 425, 110}));
     EXPECT_EQ(book->Indicator(), kResultFound);
     EXPECT_TRUE(book->GetControl(kBookClearSearch)->m_visible);
     EXPECT_FALSE(book->GetControl(kBookSearchIcon)->m_visible);
@@ -364,6 +365,7 @@ TEST_F(BookTest, ResizingWhileSearchResultsAreShownKeepsThemAboveTheLabel) {
     EXPECT_EQ(book->SearchBox().GetText(), u"yunfan");
     EXPECT_EQ(Listed().size(), 5u);
     EXPECT_EQ(book->ResultLabelText(), u"搜索到联系人 5 个！");
+    EXPECT_EQ(book->GetControl(kBookResultLabel)->Rect(), (RECT{225, 94, 425, 110}));
     RECT list = ChildRect(H(), kBookContactList);
     EXPECT_EQ(list.top, 113);
     EXPECT_EQ(list.Width(), 1250 - 940 + 368);

@@ -79,6 +79,7 @@ TEST_F(CardTest, EveryPageShowsItsFieldsReadOnly) {
     GetWindowRect(h, r);
     EXPECT_EQ(r.Width(), 528);
     EXPECT_EQ(r.Height(), 424);
+    EXPECT_FALSE(card->BackgroundBitmap().IsNull()) << "set_form.png from the skin";
     EXPECT_EQ(card->CurrentPage(), 1);
     EXPECT_TRUE(card->GetControl(kCardTabFirst)->m_down);
     EXPECT_FALSE(card->GetControl(kCardConfirm)->m_visible);
