@@ -46,6 +46,14 @@ void CopyFolder(const std::u16string& from, const std::u16string& to) {
     for (const auto& name : ListDirectory(from)) CopyFile(JoinPath(from, name), JoinPath(to, name), false);
 }
 
+// The folders go when the program ends.
+struct FolderCleanup {
+    ~FolderCleanup() {
+        for (const std::u16string& f : made) DeleteTree(f);
+    }
+    std::vector<std::u16string> made;
+} g_cleanup;
+
 // A program folder with the skin and the account's books, per book size.
 const std::u16string& FolderFor(int sharedContacts) {
     static std::map<int, std::u16string> folders;
@@ -54,6 +62,7 @@ const std::u16string& FolderFor(int sharedContacts) {
         return found->second;
     }
     std::u16string folder = MakeTempFolder(u"qnbench-book-");
+    g_cleanup.made.push_back(folder);
     SetProgramFolder(folder);
     const std::u16string installed = Utf8ToUtf16(QN_PROGRAM_DIR);
     CopyFolder(JoinPath(installed, u"skin"), JoinPath(folder, u"skin"));
@@ -62,8 +71,17 @@ const std::u16string& FolderFor(int sharedContacts) {
     CreateDirectories(FolderOf(db));
     benchbook::StoredBooks(benchbook::MakeBook(size_t(sharedContacts), kGroups),
                            benchbook::MakeBook(kPrivateContacts, 8, 7), db);
+    // The window opens on the private top group, which the generated book
+    // leaves empty: put the private contacts there, so that showing lists
+    // all 2,000 of them.
+    CSqlite s;
+    s.Open(db);
+    s.Exec(u"update contact_self set cg_id=(select id from contact_group_self where parent_id=0);");
+    s.Close();
     return folders.emplace(sharedContacts, folder).first->second;
 }
+
+
 
 struct Window {
     explicit Window(int sharedContacts) {

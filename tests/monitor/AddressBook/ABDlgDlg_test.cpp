@@ -408,6 +408,10 @@ TEST_F(BookTest, MainMenuSynchronisesShowsTheAboutBoxAndChangesAccountAfterConfi
     ClickElement(kBookMenu);
     Pump();
     EXPECT_EQ(monitor->aboutOwner, H());
+    PickFromNextMenu(kCmdCheckUpdate);
+    ClickElement(kBookMenu);
+    Pump();
+    EXPECT_NE(m_folder.LogUtf8().find("ShellExecute\r\n"), std::string::npos);
 
     // Change account: a box first; "取消" only closes it.
     PickFromNextMenu(kCmdChangeAccount);
