@@ -110,6 +110,19 @@ void BM_ShowBook(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowBook)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same without the first paint: what the reading and presenting cost.
+void BM_ShowBookUnpainted(benchmark::State& state) {
+    Window w(int(state.range(0)));
+    for (auto _ : state) {
+        w.book.ShowBook();
+        state.PauseTiming();
+        ShowWindow(w.book.GetSafeHwnd(), SW_HIDE);
+        PumpWaitingMessages();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowBookUnpainted)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // What showing needs of the store, bare: both group statements and the
 // default group's contacts, each row's columns read, in this process.
 void BM_ShowBookBareStatements(benchmark::State& state) {
