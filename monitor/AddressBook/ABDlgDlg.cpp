@@ -421,25 +421,7 @@ void CABDlgDlg::OnControlNotify(int id) {
         case kBookOtherLetters:
             return OnLetter(id);
         case kBookClearSearch:
-            if (m_directory) {
-                const bool focused = GetFocus() == m_searchBox.GetSafeHwnd();
-                if (focused) {
-                    m_searchBox.SetText(u"");
-                    m_searchRules.EmptiedForTyping();
-                } else {
-                    m_searchBox.SetText(kSearchPlaceholder);
-                    m_searchBox.SetTextColour(kPlaceholderColour);
-                    m_searchRules.PlaceholderShown();
-                }
-                GetControl(kBookClearSearch)->SetVisible(false);
-                GetControl(kBookSearchIcon)->SetVisible(true);
-                SetIndicator(kResultNone);
-                GetControl(kBookResultLabel)->SetSegments({});
-                m_directory->OnBnClickedBtnClearSearchKey(focused);
-                Layout();
-                RefreshContacts();
-            }
-            return;
+            return OnClearSearch();
         case kBookSearchMode:
             return OnSearchModeMenu();
         default:
@@ -644,6 +626,23 @@ void CABDlgDlg::OnSearchChanged() {
     if (!wasSearch) Layout();
     RefreshContacts();
     for (const FieldControls& f : kFields) GetControl(f.add)->SetEnabled(false);
+}
+
+void CABDlgDlg::OnClearSearch() {
+    if (!m_directory) return;
+    const bool focused = GetFocus() == m_searchBox.GetSafeHwnd();
+    if (focused) {
+        m_searchBox.SetText(u"");
+        m_searchRules.EmptiedForTyping();
+    } else {
+        m_searchBox.SetText(kSearchPlaceholder);
+        m_searchBox.SetTextColour(kPlaceholderColour);
+        m_searchRules.PlaceholderShown();
+    }
+    ShowSearchEnded();
+    m_directory->OnBnClickedBtnClearSearchKey(focused);
+    Layout();
+    RefreshContacts();
 }
 
 void CABDlgDlg::ShowSearchEnded() {

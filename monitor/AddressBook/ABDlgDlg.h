@@ -116,6 +116,7 @@ private:
     void OnGroupSelected();
     void OnSearchFocus(bool gained);
     void OnSearchChanged();
+    void OnClearSearch();
     void OnLetter(int id);
     void OnSearchModeMenu();
     void OnMainMenu();
