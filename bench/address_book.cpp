@@ -43,7 +43,8 @@ public:
 
 void CopyFolder(const std::u16string& from, const std::u16string& to) {
     CreateDirectories(to);
-    for (const auto& name : ListDirectory(from)) CopyFile(JoinPath(from, name), JoinPath(to, name), false);
+    for (const auto& name : ListDirectory(from))
+        CopyFile(JoinPath(from, name), JoinPath(to, name), false);
 }
 
 // The folders go when the program ends.
@@ -80,8 +81,6 @@ const std::u16string& FolderFor(int sharedContacts) {
     s.Close();
     return folders.emplace(sharedContacts, folder).first->second;
 }
-
-
 
 struct Window {
     explicit Window(int sharedContacts) {
@@ -131,7 +130,8 @@ void BM_ShowBookBareStatements(benchmark::State& state) {
     const CContactDirectory& dir = *w.book.Directory();
     const GroupRecord& group = dir.Trees().nodes.at(size_t(dir.SelectedNode())).record;
     const std::u16string contacts =
-        Format(u"select id,name,email,mobile from contact_self where cg_id=%d order by name asc", group.id);
+        Format(u"select id,name,email,mobile from contact_self where cg_id=%d order by name asc",
+               group.id);
     const std::u16string db = AddressDbPathOf(kAccount);
     for (auto _ : state) {
         CSqlite s;
@@ -142,7 +142,8 @@ void BM_ShowBookBareStatements(benchmark::State& state) {
             s.Query(q);
             while (s.Step() == 0) {
                 benchmark::DoNotOptimize(s.GetText(u"name"));
-                benchmark::DoNotOptimize(s.GetInt(u"id") + s.GetInt(u"parent_id") + s.GetInt(u"depth"));
+                benchmark::DoNotOptimize(s.GetInt(u"id") + s.GetInt(u"parent_id") +
+                                         s.GetInt(u"depth"));
                 ++rows;
             }
             s.Finalize();
@@ -231,7 +232,8 @@ void BM_MemoryWithEveryContactListed(benchmark::State& state) {
             PumpWaitingMessages();
             CEditEn& box = w.book.SearchBox();
             SetFocus(box.GetSafeHwnd());
-            for (char16_t c : std::u16string(u"user")) PostMessage(box.GetSafeHwnd(), WM_CHAR, c, 0);
+            for (char16_t c : std::u16string(u"user"))
+                PostMessage(box.GetSafeHwnd(), WM_CHAR, c, 0);
             PumpWaitingMessages();
             TrimHeap();
             const uint64_t listed = ResidentBytes();
@@ -240,7 +242,10 @@ void BM_MemoryWithEveryContactListed(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_MemoryWithEveryContactListed)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryWithEveryContactListed)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -218,7 +218,8 @@ void CABDlgDlg::CreateElements() {
         c.m_clearsDown = false;  // the letter stays pressed while other buttons are clicked
         c.SetCaption(std::u16string(1, char16_t(u'A' + id - kBookLetterA)));
     }
-    for (int id : {int(kBookAllLetters), int(kBookOtherLetters)}) GetControl(id)->m_clearsDown = false;
+    for (int id : {int(kBookAllLetters), int(kBookOtherLetters)})
+        GetControl(id)->m_clearsDown = false;
     CExControl& title = *GetControl(kBookTitle);
     title.SetFont(16, FW_SEMIBOLD, false, false, u"Arial");
     title.SetColours(kSkinTitleColour, kSkinTitleColour);
@@ -283,7 +284,8 @@ void CABDlgDlg::PaintBackground(Canvas& dc) {
     if (m_background.IsNull()) {
         dc.FillSolidRect(client, RGB(241, 245, 250));
     } else {
-        for (const BookBand& b : BookBackgroundBands(BookMetrics::Of(client.Width(), client.Height()))) {
+        for (const BookBand& b :
+             BookBackgroundBands(BookMetrics::Of(client.Width(), client.Height()))) {
             if (b.from.Width() == b.to.Width() && b.from.Height() == b.to.Height())
                 dc.BitBlt(b.to.left, b.to.top, b.to.Width(), b.to.Height(), m_background,
                           b.from.left, b.from.top);
@@ -291,7 +293,7 @@ void CABDlgDlg::PaintBackground(Canvas& dc) {
                 dc.StretchBlt(b.to, m_background, b.from);
         }
     }
-    const Bitmap* icon = m_indicator == kResultFound      ? &m_foundIcon
+    const Bitmap* icon = m_indicator == kResultFound       ? &m_foundIcon
                          : m_indicator == kResultNoneFound ? &m_noneFoundIcon
                                                            : nullptr;
     if (icon && !icon->IsNull()) {
@@ -606,7 +608,8 @@ void CABDlgDlg::OnSearchChanged() {
     GetControl(kBookResultIndicator)->Invalidate();
     const std::u16string text = m_searchBox.GetText();
     const bool wasSearch = m_directory->ShowsSearchResults();
-    const int found = m_directory->OnEnChangeEditSearch(text, m_searchRules.HasUserText(), m_searchMode);
+    const int found =
+        m_directory->OnEnChangeEditSearch(text, m_searchRules.HasUserText(), m_searchMode);
     if (found < 0) {
         ShowSearchEnded();
         if (wasSearch) {

@@ -43,7 +43,12 @@ struct Row {
 constexpr Row kRows[] = {
     {kBookGroupTree, {11}, {48}, {178}, {.k = -124, .H = 1}},
     {kBookContactList, {201}, {91}, {.k = 368, .dx = 1}, {.k = 465, .dy = 1}, Shown::GroupContents},
-    {kBookContactList, {201}, {113}, {.k = 368, .dx = 1}, {.k = 443, .dy = 1}, Shown::SearchResults},
+    {kBookContactList,
+     {201},
+     {113},
+     {.k = 368, .dx = 1},
+     {.k = 443, .dy = 1},
+     Shown::SearchResults},
     {kBookToList, {.k = 651, .dx = 1}, {79}, {268}, {.k = 138, .t = 1}},
     {kBookCcList, {.k = 651, .dx = 1}, {.k = 249, .t = 1}, {268}, {.k = 138, .t = 1}},
     {kBookBccList, {.k = 651, .dx = 1}, {.k = 419, .t = 2}, {268}, {.k = 138, .r = 1}},

@@ -12,22 +12,30 @@ uint32_t ProcessOf(HWND h) {
 
 }  // namespace
 
-std::u16string_view CComposeTargetGuard::ComposeClassOf(int kind, std::u16string_view* alternative) {
+std::u16string_view CComposeTargetGuard::ComposeClassOf(int kind,
+                                                        std::u16string_view* alternative) {
     if (alternative) *alternative = {};
     switch (kind) {
-        case 0: return u"TF_compose";
-        case 1: return u"TF_compose.UnicodeClass";
-        case 2: return u"TFoxComposeForm.UnicodeClass";
-        case 3: return u"Netease NxMail WriteMailForm";
-        case 4: return u"ATH_Note";
+        case 0:
+            return u"TF_compose";
+        case 1:
+            return u"TF_compose.UnicodeClass";
+        case 2:
+            return u"TFoxComposeForm.UnicodeClass";
+        case 3:
+            return u"Netease NxMail WriteMailForm";
+        case 4:
+            return u"ATH_Note";
         case 5:
             if (alternative) *alternative = u"rctrl_renwnd32";
             return u"OpusApp";
         case 6:
         case 7:
         case 8:
-        case 9: return u"rctrl_renwnd32";
-        default: return {};
+        case 9:
+            return u"rctrl_renwnd32";
+        default:
+            return {};
     }
 }
 

@@ -30,11 +30,16 @@ std::u16string CContactListCtrl::CellText(int row, int column) const {
     if (row < 0 || row >= RowCount()) return {};
     const ContactRow& r = (*m_rows)[size_t(row)];
     switch (column) {
-        case 0: return r.record->name;
-        case 1: return r.record->email;
-        case 2: return *r.department;
-        case 3: return *r.company;
-        default: return {};
+        case 0:
+            return r.record->name;
+        case 1:
+            return r.record->email;
+        case 2:
+            return *r.department;
+        case 3:
+            return *r.company;
+        default:
+            return {};
     }
 }
 

@@ -1,7 +1,6 @@
-// The contact card's page 家庭资料: the home region, address and numbers, the family members and the
-// anniversary.
-// A child window of CCardSetupDlg, which owns it, fills it and makes it
-// read-only; it sends and receives nothing of its own.
+// The contact card's page 家庭资料: the home region, address and numbers, the family members and
+// the anniversary. A child window of CCardSetupDlg, which owns it, fills it and makes it read-only;
+// it sends and receives nothing of its own.
 #pragma once
 
 #include "monitor/CardSetup/CardPageDlg.h"

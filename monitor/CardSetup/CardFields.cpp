@@ -34,7 +34,8 @@ std::vector<std::u16string> CardAddressLines(std::u16string_view email) {
     }
     std::u16string& first = lines.front();
     const std::u16string_view mark = kDefaultMark;
-    if (first.size() < mark.size() || first.compare(first.size() - mark.size(), mark.size(), mark) != 0)
+    if (first.size() < mark.size() ||
+        first.compare(first.size() - mark.size(), mark.size(), mark) != 0)
         first += mark;
     return lines;
 }
@@ -44,10 +45,11 @@ std::optional<CardDate> ParseCardBirthday(std::u16string_view stored) {
     const std::string narrow = plat::Utf16ToUtf8(text);
     CardDate d{0, 0, 0};
     // Eight digits are the compact form; "1990-1-2" is eight characters too.
-    const bool compact =
-        text.size() == 8 && std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    const bool compact = text.size() == 8 && std::all_of(text.begin(), text.end(), [](char16_t c) {
+                             return c >= u'0' && c <= u'9';
+                         });
     const int fields = compact ? std::sscanf(narrow.c_str(), "%4d%2d%2d", &d.year, &d.month, &d.day)
-                                        : std::sscanf(narrow.c_str(), "%d-%d-%d", &d.year, &d.month, &d.day);
+                               : std::sscanf(narrow.c_str(), "%d-%d-%d", &d.year, &d.month, &d.day);
     if (fields != 3) return std::nullopt;
     if (d.year < 1900 || d.year > 3000 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
         return std::nullopt;

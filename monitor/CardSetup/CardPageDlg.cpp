@@ -69,8 +69,8 @@ void CCardPageDlg::MakeField(const CardFieldSpec& spec, int index) {
     if (spec.kind == CardFieldKind::Remark) {
         SetBounds(caption, spec.x, spec.y - 24, 200, 18);
     } else {
-        SetBounds(caption, spec.x - kCaptionGap - kCaptionWidth, spec.y + (spec.kind == CardFieldKind::Addresses ? 4 : 3),
-                  kCaptionWidth, 16);
+        SetBounds(caption, spec.x - kCaptionGap - kCaptionWidth,
+                  spec.y + (spec.kind == CardFieldKind::Addresses ? 4 : 3), kCaptionWidth, 16);
         caption.m_alignRight = true;
     }
     caption.SetCaption(spec.caption);
@@ -92,7 +92,8 @@ void CCardPageDlg::MakeField(const CardFieldSpec& spec, int index) {
             break;
         case CardFieldKind::Birthday:
             m_birthday = std::make_unique<CDatetimeEx>();
-            m_birthday->Create(self, m_nextChildId++, spec.x, spec.y, spec.width, spec.height, true);
+            m_birthday->Create(self, m_nextChildId++, spec.x, spec.y, spec.width, spec.height,
+                               true);
             m_birthday->SetRange({1971, 1, 1}, {2037, 12, 31});
             break;
         case CardFieldKind::Region: {
@@ -101,12 +102,13 @@ void CCardPageDlg::MakeField(const CardFieldSpec& spec, int index) {
             const int w = (spec.width - 2 * kRegionGap) / 3;
             for (int k = 0; k < 3; ++k) {
                 region.choices[k] = std::make_unique<CComboxDlg>();
-                region.choices[k]->Create(self, m_nextChildId++, spec.x + k * (w + kRegionGap), spec.y,
-                                          w, spec.height);
+                region.choices[k]->Create(self, m_nextChildId++, spec.x + k * (w + kRegionGap),
+                                          spec.y, w, spec.height);
                 region.choices[k]->SetText(kChoose);
             }
             region.choices[0]->AddString(kChina);
-            for (const RegionEntry& p : m_regionLists.provinces) region.choices[1]->AddString(p.name);
+            for (const RegionEntry& p : m_regionLists.provinces)
+                region.choices[1]->AddString(p.name);
             break;
         }
         case CardFieldKind::Addresses: {
@@ -138,7 +140,8 @@ void CCardPageDlg::PaintBackground(Canvas& dc) {
     dc.FillSolidRect({c.right - 1, 0, c.right, c.bottom}, kPanelBorder);
     dc.FillSolidRect({0, c.bottom - 1, c.right, c.bottom}, kPanelBorder);
     if (m_addresses)
-        DrawChildBorder(dc, m_addresses->GetSafeHwnd(), kSkinBorderColour, 1, 1, 1, 1, RGB(255, 255, 255));
+        DrawChildBorder(dc, m_addresses->GetSafeHwnd(), kSkinBorderColour, 1, 1, 1, 1,
+                        RGB(255, 255, 255));
 }
 
 void CCardPageDlg::Fill(const ContactCard& card) {
@@ -163,7 +166,8 @@ void CCardPageDlg::Fill(const ContactCard& card) {
             case CardFieldKind::Region:
                 for (Region& region : m_regions) {
                     if (region.country != spec.field) continue;
-                    const std::u16string* stored[] = {&text, &(card.*spec.province), &(card.*spec.city)};
+                    const std::u16string* stored[] = {&text, &(card.*spec.province),
+                                                      &(card.*spec.city)};
                     for (int k = 0; k < 3; ++k) region.choices[k]->SetText(kChoose);
                     region.choices[2]->ResetContent();
                     const int province = region.choices[1]->FindStringExact(*stored[1]);
@@ -195,7 +199,8 @@ void CCardPageDlg::FillCities(Region& region) {
     cities.ResetContent();
     const int selected = region.choices[1]->GetCurSel();
     if (selected < 0 || size_t(selected) >= m_regionLists.provinces.size()) return;
-    for (const std::u16string& name : m_regionLists.CitiesOf(m_regionLists.provinces[size_t(selected)].id))
+    for (const std::u16string& name :
+         m_regionLists.CitiesOf(m_regionLists.provinces[size_t(selected)].id))
         cities.AddString(name);
 }
 
@@ -240,6 +245,7 @@ CEditEn* CCardPageDlg::EditOf(CardText field) const {
 
 CComboxDlg* CCardPageDlg::RegionChoice(CardText country, int which) const {
     for (const Region& region : m_regions)
-        if (region.country == country && which >= 0 && which < 3) return region.choices[which].get();
+        if (region.country == country && which >= 0 && which < 3)
+            return region.choices[which].get();
     return nullptr;
 }

@@ -36,7 +36,8 @@ constexpr Element kElements[] = {
 
 }  // namespace
 
-CCardSetupDlg::CCardSetupDlg(HWND addressBook) : CExDialog(kTemplateId), m_addressBook(addressBook) {
+CCardSetupDlg::CCardSetupDlg(HWND addressBook)
+    : CExDialog(kTemplateId), m_addressBook(addressBook) {
     m_pages[0] = std::make_unique<CCardBaseSetupDlg>();
     m_pages[1] = std::make_unique<CCardDetailSetupDlg>();
     m_pages[2] = std::make_unique<CCardCompanySetupDlg>();
@@ -100,7 +101,8 @@ bool CCardSetupDlg::OnInitDialog() {
     }
     for (auto& page : m_pages) {
         page->Create(m_hWnd);
-        MoveWindow(page->GetSafeHwnd(), kPageX, kPageY, CCardPageDlg::kWidth, CCardPageDlg::kHeight, false);
+        MoveWindow(page->GetSafeHwnd(), kPageX, kPageY, CCardPageDlg::kWidth, CCardPageDlg::kHeight,
+                   false);
     }
     m_page = 0;
     ShowPage(1);
@@ -129,7 +131,8 @@ void CCardSetupDlg::ApplyReadOnly() {
 }
 
 void CCardSetupDlg::OnControlNotify(int id) {
-    if (id >= kCardTabFirst && id < kCardTabFirst + kPageCount) return ShowPage(id - kCardTabFirst + 1);
+    if (id >= kCardTabFirst && id < kCardTabFirst + kPageCount)
+        return ShowPage(id - kCardTabFirst + 1);
     if (id == kCardClose || id == kCardCancel) CloseCard();
 }
 

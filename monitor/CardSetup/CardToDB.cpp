@@ -61,9 +61,9 @@ const Column kColumns[] = {
 
 int CardToDB::Load(int id, bool shared, ContactCard& card) const {
     card = ContactCard();
-    const std::u16string query = plat::Format(
-        shared ? u"select * from contact_share where id=%d;" : u"select * from contact_self where id=%d;",
-        id);
+    const std::u16string query = plat::Format(shared ? u"select * from contact_share where id=%d;"
+                                                     : u"select * from contact_self where id=%d;",
+                                              id);
     AddressDbLock lock;
     CSqlite db;
     int rc = db.Open(m_dbPath);

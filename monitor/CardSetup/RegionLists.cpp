@@ -40,11 +40,16 @@ std::string Unescape(std::string_view s) {
             break;
         }
         const std::string_view name = s.substr(i + 1, end - i - 1);
-        if (name == "amp") out += '&';
-        else if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "quot") out += '"';
-        else if (name == "apos") out += '\'';
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
         else if (!name.empty() && name[0] == '#') {
             const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
             const unsigned long code =
@@ -86,8 +91,8 @@ size_t SkipMarkup(std::string_view xml, size_t at) {
 std::string AttributeOf(std::string_view tag, std::string_view attribute) {
     size_t at = 0;
     while ((at = tag.find(attribute, at)) != std::string_view::npos) {
-        const bool start = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' ||
-                                      tag[at - 1] == '\r');
+        const bool start = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' ||
+                                      tag[at - 1] == '\n' || tag[at - 1] == '\r');
         size_t p = at + attribute.size();
         while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t')) ++p;
         if (start && p < tag.size() && tag[p] == '=') {
@@ -129,7 +134,8 @@ std::vector<std::pair<std::u16string, std::u16string>> XmlChildren(std::string_v
             const size_t closeEnd = xml.find('>', close);
             next = closeEnd == std::string_view::npos ? xml.size() : closeEnd + 1;
         }
-        children.emplace_back(plat::Utf8ToUtf16(text), plat::Utf8ToUtf16(AttributeOf(tag, attribute)));
+        children.emplace_back(plat::Utf8ToUtf16(text),
+                              plat::Utf8ToUtf16(AttributeOf(tag, attribute)));
         at = next;
     }
     return children;

@@ -52,7 +52,8 @@ public:
     void CloseAboutBox() override { ++aboutClosed; }
 
     qntest::ScriptedWindow window;
-    int syncs = 0, bookRequestCleared = 0, progressCancelled = 0, progressToFront = 0, aboutClosed = 0;
+    int syncs = 0, bookRequestCleared = 0, progressCancelled = 0, progressToFront = 0,
+        aboutClosed = 0;
     bool progressVisible = false;
     plat::HWND aboutOwner = nullptr;
 };
@@ -116,7 +117,8 @@ protected:
     static void RightClickRow(CRowView& view, int row) {
         plat::POINT p = RowCentre(view, row);
         MoveTo(view.GetSafeHwnd(), p.x, p.y);
-        plat::PostMessage(view.GetSafeHwnd(), plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::MAKELPARAM(p.x, p.y));
+        plat::PostMessage(view.GetSafeHwnd(), plat::WM_RBUTTONDOWN, plat::MK_RBUTTON,
+                          plat::MAKELPARAM(p.x, p.y));
         Pump();
         plat::PostMessage(view.GetSafeHwnd(), plat::WM_RBUTTONUP, 0, plat::MAKELPARAM(p.x, p.y));
         Pump();
@@ -141,7 +143,8 @@ protected:
         std::vector<std::string> out;
         CTreeCtrlEx& list = book->RecipientList(f);
         for (int i = 0; i < list.GetCount(); ++i)
-            out.push_back(synctest::N(list.GetItem(i).name) + "<" + synctest::N(list.GetItem(i).email) + ">");
+            out.push_back(synctest::N(list.GetItem(i).name) + "<" +
+                          synctest::N(list.GetItem(i).email) + ">");
         return out;
     }
     // Runs `act` on the menu that the next action opens, once it is open.

@@ -2,7 +2,6 @@
 // listed, search results, filled recipient lists, the smallest and a larger
 // window, and both menus open.
 #include "monitor/AddressBook/ABDlgDlg.h"
-
 #include "platform/gfx/Screenshot.h"
 #include "support/BookWindowSupport.h"
 
@@ -13,11 +12,12 @@ namespace {
 
 // A company's worth of colleagues in a few departments.
 std::string MoreColleagues() {
-    const char* surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙"};
-    const char* given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳",
-                           "杰", "娟", "涛", "明", "超", "秀兰", "霞", "平"};
-    const char* pinyinSurnames[] = {"wang", "li", "zhang", "liu", "chen", "yang",
-                                    "huang", "zhao", "wu", "zhou", "xu", "sun"};
+    const char* surnames[] = {"王", "李", "张", "刘", "陈", "杨",
+                              "黄", "赵", "吴", "周", "徐", "孙"};
+    const char* given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊",   "军", "洋",
+                           "勇", "艳", "杰", "娟", "涛", "明", "超", "秀兰", "霞", "平"};
+    const char* pinyinSurnames[] = {"wang",  "li",   "zhang", "liu",  "chen", "yang",
+                                    "huang", "zhao", "wu",    "zhou", "xu",   "sun"};
     std::string sql =
         "INSERT INTO contact_group_share (id,parent_id,name,type,depth) VALUES "
         "(5,2,'市场部',4,2), (6,2,'财务部',4,2), (7,2,'人力资源部',4,2), (8,1,'上海分公司',4,1),"

@@ -44,7 +44,8 @@ TEST_F(BookTest, ShowingLoadsBothTreesAndListsThePrivateTopGroup) {
     EXPECT_EQ(Listed(), (Strings{"王伟", "赵六"}));
     EXPECT_EQ(book->ContactList().CellText(1, 1), u"zl@qq.com") << "the first address only";
     EXPECT_EQ(book->SearchBox().GetText(), u"查找联系人...");
-    for (int id : {kBookAddTo, kBookRemoveTo, kBookAddCc, kBookRemoveCc, kBookAddBcc, kBookRemoveBcc})
+    for (int id :
+         {kBookAddTo, kBookRemoveTo, kBookAddCc, kBookRemoveCc, kBookAddBcc, kBookRemoveBcc})
         EXPECT_FALSE(book->GetControl(id)->m_enabled) << id;
     EXPECT_TRUE(book->GetControl(kBookAllLetters)->m_down);
 
@@ -82,7 +83,8 @@ TEST_F(BookTest, AddingTwiceAddsOnceAndADoubleClickOnARecipientRemovesIt) {
     EXPECT_EQ(list.SelectedCount(), 2);
     EXPECT_TRUE(book->GetControl(kBookAddTo)->m_enabled) << "one of the two is missing";
     ClickElement(kBookAddTo);
-    EXPECT_EQ(Recipients(kFieldTo), (Strings{"王伟<laowang@qq.com>", "赵六<zl@qq.com>", "李娜<lina@yunfan.cn>"}));
+    EXPECT_EQ(Recipients(kFieldTo),
+              (Strings{"王伟<laowang@qq.com>", "赵六<zl@qq.com>", "李娜<lina@yunfan.cn>"}));
 
     CTreeCtrlEx& to = book->RecipientList(kFieldTo);
     ClickRow(to, 1);
@@ -101,16 +103,18 @@ TEST_F(BookTest, AWholeGroupAddsItsMissingMembersByPinyinInitials) {
     // 云帆科技 holds 赵爽 itself and, below it, 研发中心 (王伟, 李娜) and 存储组 (张三, 安娜).
     SelectGroup(2, true);
     PickFromNextMenu(kCmdAddGroupBcc);
-    RightClickRow(book->GroupTree(), book->GroupTree().RowOfItem(book->GroupTree().GetSelectedItem()));
+    RightClickRow(book->GroupTree(),
+                  book->GroupTree().RowOfItem(book->GroupTree().GetSelectedItem()));
     Pump();
     // 张三 and 赵爽 share the key ZS and keep the order they were collected in.
-    EXPECT_EQ(Recipients(kFieldBcc), (Strings{"李娜<lina@yunfan.cn>", "安娜<anna@yunfan.cn>",
-                                              "王伟<wangwei@yunfan.cn>", "赵爽<zs@yunfan.cn>",
-                                              "张三<zhangsan@yunfan.cn>"}));
+    EXPECT_EQ(Recipients(kFieldBcc),
+              (Strings{"李娜<lina@yunfan.cn>", "安娜<anna@yunfan.cn>", "王伟<wangwei@yunfan.cn>",
+                       "赵爽<zs@yunfan.cn>", "张三<zhangsan@yunfan.cn>"}));
     // The private book's 王伟 shares id 1 with the shared one already there.
     SelectGroup(1, false);
     PickFromNextMenu(kCmdAddGroupBcc);
-    RightClickRow(book->GroupTree(), book->GroupTree().RowOfItem(book->GroupTree().GetSelectedItem()));
+    RightClickRow(book->GroupTree(),
+                  book->GroupTree().RowOfItem(book->GroupTree().GetSelectedItem()));
     Pump();
     const Strings bcc = Recipients(kFieldBcc);
     ASSERT_EQ(bcc.size(), 7u);
@@ -176,7 +180,8 @@ TEST_F(BookTest, SearchShowsItsCountAndTheClearButtonGoesBackToTheGroup) {
     EXPECT_EQ(book->ResultLabelText(), u"");
     EXPECT_EQ(book->Indicator(), kResultNone);
     EXPECT_EQ(ChildRect(H(), kBookContactList).top, listAtRest.top);
-    EXPECT_NE(m_folder.LogUtf8().find("OnBnClickedBtnClearSearchKey AddCardtoList \r\n"), std::string::npos);
+    EXPECT_NE(m_folder.LogUtf8().find("OnBnClickedBtnClearSearchKey AddCardtoList \r\n"),
+              std::string::npos);
 
     // Typed text gives way to the placeholder when another group is chosen.
     TypeInSearch(u"li");
@@ -245,10 +250,12 @@ TEST_F(BookTest, ConfirmWritesIntoTheComposeWindowOfEveryKindAndHides) {
         ClickElement(kBookConfirm);
 
         const bool bare = kind == 1;
-        const std::u16string to = bare ? u"laowang@qq.com;" : kind == 2 ? u"\"王伟\"<laowang@qq.com>;"
-                                                                       : u"王伟<laowang@qq.com>;";
-        const std::u16string cc = bare ? u"lina@yunfan.cn;" : kind == 2 ? u"\"李娜\"<lina@yunfan.cn>;"
-                                                                       : u"李娜<lina@yunfan.cn>;";
+        const std::u16string to = bare        ? u"laowang@qq.com;"
+                                  : kind == 2 ? u"\"王伟\"<laowang@qq.com>;"
+                                              : u"王伟<laowang@qq.com>;";
+        const std::u16string cc = bare        ? u"lina@yunfan.cn;"
+                                  : kind == 2 ? u"\"李娜\"<lina@yunfan.cn>;"
+                                              : u"李娜<lina@yunfan.cn>;";
         EXPECT_EQ(GetWindowText(compose.to), to);
         EXPECT_EQ(GetWindowText(compose.cc), cc);
         EXPECT_EQ(GetWindowText(compose.bcc), cc);
@@ -378,7 +385,9 @@ TEST_F(BookTest, TheNextShowingStartsWithEmptyListsAndFreshTrees) {
     DoubleClickRow(book->ContactList(), 0);
     ClickElement(kBookConfirm);
     DestroyWindow(compose.top);
-    synctest::ExecSql(db, "INSERT INTO contact_group_self (id,parent_id,name,type,depth) VALUES (9,1,'新组',1,1);");
+    synctest::ExecSql(
+        db,
+        "INSERT INTO contact_group_self (id,parent_id,name,type,depth) VALUES (9,1,'新组',1,1);");
     OpenFor(7);
     EXPECT_EQ(Recipients(kFieldTo), Strings{});
     EXPECT_EQ(book->GroupTree().GetCount(), 8);

@@ -184,9 +184,11 @@ TEST_F(DirectoryTest, SearchCoversBothBooksWhicheverGroupIsSelected) {
 }
 
 TEST_F(DirectoryTest, InitialsSearchMatchesPinyinInitialsWithoutRegardToCase) {
-    ExecSql(db, "INSERT INTO contact_share (cg_id,name,email,mobile,sortid) VALUES "
-                "(5,'赵爽','zs@x.cn','',0), (6,'周思成','zsc@x.cn','',0), (6,'ZS Trading','t@x.cn','',0);"
-                "INSERT INTO contact_self (cg_id,name,email,mobile) VALUES (2,'张珊','zs2@x.cn','');");
+    ExecSql(
+        db,
+        "INSERT INTO contact_share (cg_id,name,email,mobile,sortid) VALUES "
+        "(5,'赵爽','zs@x.cn','',0), (6,'周思成','zsc@x.cn','',0), (6,'ZS Trading','t@x.cn','',0);"
+        "INSERT INTO contact_self (cg_id,name,email,mobile) VALUES (2,'张珊','zs2@x.cn','');");
     struct Case {
         const char* text;
         Strings found;  // sorted
@@ -194,7 +196,7 @@ TEST_F(DirectoryTest, InitialsSearchMatchesPinyinInitialsWithoutRegardToCase) {
         {"zs", {"ZS Trading", "周思成", "张三", "张珊", "赵爽"}},
         {"ZS", {"ZS Trading", "周思成", "张三", "张珊", "赵爽"}},
         {"sc", {"周思成"}},
-        {"xe", {"王小二"}},   // inside the initials, not only at the start
+        {"xe", {"王小二"}},  // inside the initials, not only at the start
         {"zsx", {}},
         // The address is not looked at; other characters stand for themselves.
         {"x.cn", {}},

@@ -57,12 +57,14 @@ TEST(RecipientLists, AGroupAddsTheMissingMembersByPinyinInitialsWithTheirFirstAd
     CRecipientLists lists;
     ContactRecord present = Contact(2, "李娜", "ln@x.cn");
     lists.AddPicked(kFieldTo, {&present});
-    std::vector<ContactRecord> members = {Contact(1, "赵六", "zl@x.cn;zl@y.cn"), Contact(2, "李娜", "ln@x.cn"),
-                                          Contact(3, "安娜", "an@x.cn"), Contact(4, "bob", "bob@x.cn"),
-                                          Contact(5, "", "noname@x.cn")};
+    std::vector<ContactRecord> members = {
+        Contact(1, "赵六", "zl@x.cn;zl@y.cn"), Contact(2, "李娜", "ln@x.cn"),
+        Contact(3, "安娜", "an@x.cn"), Contact(4, "bob", "bob@x.cn"),
+        Contact(5, "", "noname@x.cn")};
     EXPECT_EQ(lists.AddGroup(kFieldTo, members), 4);
     // Keys: ZL, AN, BOB and, for the nameless, the (empty) name itself.
-    EXPECT_EQ(Names(lists, kFieldTo), (std::vector<std::string>{"李娜", "", "安娜", "bob", "赵六"}));
+    EXPECT_EQ(Names(lists, kFieldTo),
+              (std::vector<std::string>{"李娜", "", "安娜", "bob", "赵六"}));
     EXPECT_EQ(lists.List(kFieldTo).back().email, u"zl@x.cn");
     EXPECT_EQ(lists.AddGroup(kFieldTo, members), 0);
 }

@@ -15,10 +15,10 @@ TEST(CardFields, AddressLinesWithTheDefaultMark) {
         {u"   ", {}},
         {u"a@x.cn", {u"a@x.cn(默认)"}},
         {u" a@x.cn;b@y.cn ", {u"a@x.cn(默认)", u"b@y.cn"}},
-        {u"a@x.cn;b@y.cn;", {u"a@x.cn(默认)", u"b@y.cn"}},   // a trailing ";" adds no line
+        {u"a@x.cn;b@y.cn;", {u"a@x.cn(默认)", u"b@y.cn"}},  // a trailing ";" adds no line
         {u"a@x.cn;b@y.cn; ", {u"a@x.cn(默认)", u"b@y.cn"}},
-        {u";a@x.cn;b@y.cn", {u";a@x.cn;b@y.cn(默认)"}},       // ";" first: one line, whole
-        {u"a@x.cn;;b@y.cn", {u"a@x.cn(默认)", u"b@y.cn"}},   // two in a row hold nothing
+        {u";a@x.cn;b@y.cn", {u";a@x.cn;b@y.cn(默认)"}},     // ";" first: one line, whole
+        {u"a@x.cn;;b@y.cn", {u"a@x.cn(默认)", u"b@y.cn"}},  // two in a row hold nothing
         {u"a@x.cn(默认);b@y.cn", {u"a@x.cn(默认)", u"b@y.cn"}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {

@@ -23,15 +23,20 @@ protected:
         db = synctest::MakeAccountDb(m_folder, u"wang@yunfan.cn");
         synctest::ExecSql(
             db,
-            "INSERT INTO contact_share (id,cg_id,name,alias,mobile,email,sex,birthday,country,province,city,"
+            "INSERT INTO contact_share "
+            "(id,cg_id,name,alias,mobile,email,sex,birthday,country,province,city,"
             "address,code,tel,fax,msn,qq,favorite,other,website,company_name,company_department,"
-            "company_post,company_country,company_province,company_city,company_address,company_code,"
+            "company_post,company_country,company_province,company_city,company_address,company_"
+            "code,"
             "company_tel,company_fax,company_other,company_website,family_country,family_province,"
-            "family_city,family_code,family_address,family_tel,family_fax,family_other,family_member,"
+            "family_city,family_code,family_address,family_tel,family_fax,family_other,family_"
+            "member,"
             "family_anniversary,remark) VALUES (7,3,'王伟','小王','13812345678',"
             "'wangwei@yunfan.cn;wei.wang@gmail.com;','男','19850412','中国','广东省','深圳市',"
-            "'南山区科技园南区8栋','518057','0755-86001234','0755-86001235','wangwei@live.cn','10086123',"
-            "'羽毛球、摄影','','http://wangwei.example.cn','云帆科技股份有限公司','研发中心','高级工程师',"
+            "'南山区科技园南区8栋','518057','0755-86001234','0755-86001235','wangwei@live.cn','"
+            "10086123',"
+            "'羽毛球、摄影','','http://"
+            "wangwei.example.cn','云帆科技股份有限公司','研发中心','高级工程师',"
             "'中国','北京市','海淀区','中关村大街27号','100080','010-88886666','010-88886667','',"
             "'http://www.yunfan.example.cn','中国','广东省','广州市','510000','天河区体育西路1号',"
             "'020-38880000','','','妻子 李静，女儿 王悦','2012-10-01',"
@@ -88,9 +93,11 @@ TEST_F(CardTest, EveryPageShowsItsFieldsReadOnly) {
     EXPECT_EQ(Text(1, &ContactCard::name), u"王伟");
     EXPECT_EQ(Text(1, &ContactCard::alias), u"小王");
     EXPECT_EQ(Text(1, &ContactCard::mobile), u"13812345678");
-    EXPECT_EQ(AddressLines(), (std::vector<std::u16string>{u"wangwei@yunfan.cn(默认)", u"wei.wang@gmail.com"}));
+    EXPECT_EQ(AddressLines(),
+              (std::vector<std::u16string>{u"wangwei@yunfan.cn(默认)", u"wei.wang@gmail.com"}));
     CTreeCtrlSp& addresses = *card->Page(1).Addresses();
-    EXPECT_EQ(addresses.GetSelectedItem(), addresses.GetChildItem(TVI_ROOT)) << "the first line is selected";
+    EXPECT_EQ(addresses.GetSelectedItem(), addresses.GetChildItem(TVI_ROOT))
+        << "the first line is selected";
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(card->Page(1).AddressButton(i)->m_enabled) << i;
 
     CCardPageDlg& detail = card->Page(2);
@@ -103,7 +110,8 @@ TEST_F(CardTest, EveryPageShowsItsFieldsReadOnly) {
     EXPECT_EQ(detail.RegionChoice(&ContactCard::country, 0)->GetText(), u"中国");
     EXPECT_EQ(detail.RegionChoice(&ContactCard::country, 1)->GetText(), u"广东省");
     EXPECT_EQ(detail.RegionChoice(&ContactCard::country, 2)->GetText(), u"深圳市");
-    EXPECT_EQ(detail.RegionChoice(&ContactCard::country, 2)->GetCount(), 21) << "Guangdong's cities";
+    EXPECT_EQ(detail.RegionChoice(&ContactCard::country, 2)->GetCount(), 21)
+        << "Guangdong's cities";
     EXPECT_EQ(detail.RegionChoice(&ContactCard::country, 1)->GetCount(), 34);
     EXPECT_EQ(Text(2, &ContactCard::website), u"http://wangwei.example.cn");
     EXPECT_EQ(Text(3, &ContactCard::company_post), u"高级工程师");
@@ -176,7 +184,8 @@ TEST_F(CardTest, ClosingDestroysTheWindowAndTellsTheAddressBook) {
         if (way == 1) ClickElement(kCardCancel);
         if (way == 2) Key(VK_ESCAPE, false, h);
         if (way == 3) Key(VK_ESCAPE);  // where the focus is: the page
-        if (way == 4) Key(VK_ESCAPE, false, card->Page(1).EditOf(&ContactCard::name)->GetSafeHwnd());
+        if (way == 4)
+            Key(VK_ESCAPE, false, card->Page(1).EditOf(&ContactCard::name)->GetSafeHwnd());
         Pump();
         EXPECT_FALSE(IsWindow(h));
         ASSERT_EQ(owner.CountMessages(WM_AB_CARDCLOSED), 1u);

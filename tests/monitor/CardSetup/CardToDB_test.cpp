@@ -13,13 +13,14 @@ namespace {
 class CardToDBTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        synctest::ExecSql(db,
-                          "INSERT INTO contact_share (id,cg_id,name,alias,email,sex,birthday,province,city,"
-                          "company_name,company_department,family_member,remark) VALUES "
-                          "(5,3,'王伟','小王','ww@yunfan.cn;wei@y.cn','男','19850412','广东省','广州市',"
-                          "'云帆科技','研发中心','妻子、女儿','老同事');"
-                          "INSERT INTO contact_self (id,cg_id,name,email,birthday) VALUES "
-                          "(5,2,'李娜','lina@qq.com','1990-1-2');");
+        synctest::ExecSql(
+            db,
+            "INSERT INTO contact_share (id,cg_id,name,alias,email,sex,birthday,province,city,"
+            "company_name,company_department,family_member,remark) VALUES "
+            "(5,3,'王伟','小王','ww@yunfan.cn;wei@y.cn','男','19850412','广东省','广州市',"
+            "'云帆科技','研发中心','妻子、女儿','老同事');"
+            "INSERT INTO contact_self (id,cg_id,name,email,birthday) VALUES "
+            "(5,2,'李娜','lina@qq.com','1990-1-2');");
     }
     qntest::TestFolder folder;
     std::u16string db = synctest::MakeAccountDb(folder, u"wang@yunfan.cn");

@@ -10,7 +10,8 @@
 namespace {
 
 std::u16string Installed(std::u16string_view name) {
-    return plat::JoinPath({plat::Utf8ToUtf16(QN_PROGRAM_DIR), u"language", u"cn", u"PCD_Data", name});
+    return plat::JoinPath(
+        {plat::Utf8ToUtf16(QN_PROGRAM_DIR), u"language", u"cn", u"PCD_Data", name});
 }
 
 TEST(RegionLists, TheInstalledListsHoldEveryProvinceAndItsCities) {
@@ -23,7 +24,8 @@ TEST(RegionLists, TheInstalledListsHoldEveryProvinceAndItsCities) {
         EXPECT_TRUE(ids.insert(p.id).second) << plat::Utf16ToUtf8(p.name);
         EXPECT_FALSE(lists.CitiesOf(p.id).empty()) << plat::Utf16ToUtf8(p.name);
     }
-    for (const RegionEntry& c : lists.cities) EXPECT_TRUE(ids.count(c.id)) << plat::Utf16ToUtf8(c.name);
+    for (const RegionEntry& c : lists.cities)
+        EXPECT_TRUE(ids.count(c.id)) << plat::Utf16ToUtf8(c.name);
 
     const int guangdong = lists.ProvinceId(u"广东省");
     ASSERT_EQ(guangdong, 44);
@@ -41,7 +43,8 @@ TEST(RegionLists, XmlChildrenWithEntitiesCommentsAndMissingAttributes) {
     const char xml[] =
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- generated -->\n"
         "<Cities>\n  <City ID=\"1\" PID=\"44\">广州市</City>\n  <!-- skip -->\n"
-        "  <City PID='45'>A &amp; B &#x4E2D;&#22269;</City>\n  <City>无</City>\n  <City PID=\"9\"/>\n"
+        "  <City PID='45'>A &amp; B &#x4E2D;&#22269;</City>\n  <City>无</City>\n  <City "
+        "PID=\"9\"/>\n"
         "</Cities>\n";
     auto children = XmlChildren(xml, "PID");
     ASSERT_EQ(children.size(), 4u);
