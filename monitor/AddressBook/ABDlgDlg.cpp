@@ -281,24 +281,34 @@ void CABDlgDlg::SaveSize(int width, int height) {
 void CABDlgDlg::PaintBackground(Canvas& dc) {
     RECT client;
     GetClientRect(m_hWnd, client);
-    if (m_background.IsNull()) {
-        dc.FillSolidRect(client, RGB(241, 245, 250));
-    } else {
-        for (const BookBand& b :
-             BookBackgroundBands(BookMetrics::Of(client.Width(), client.Height()))) {
-            if (b.from.Width() == b.to.Width() && b.from.Height() == b.to.Height())
-                dc.BitBlt(b.to.left, b.to.top, b.to.Width(), b.to.Height(), m_background,
-                          b.from.left, b.from.top);
-            else
-                dc.StretchBlt(b.to, m_background, b.from);
-        }
-    }
+    // The bands are put together once per size: stretching is the dear part
+    // of a paint, and the picture only changes with the size.
+    if (m_composedBackground.IsNull() || m_composedBackground.Width() != client.Width() ||
+        m_composedBackground.Height() != client.Height())
+        ComposeBackground(client.Width(), client.Height());
+    dc.BitBlt(0, 0, client.Width(), client.Height(), m_composedBackground, 0, 0);
     const Bitmap* icon = m_indicator == kResultFound       ? &m_foundIcon
                          : m_indicator == kResultNoneFound ? &m_noneFoundIcon
                                                            : nullptr;
     if (icon && !icon->IsNull()) {
         const CExControl* place = GetControl(kBookResultIndicator);
         dc.DrawBitmap(place->m_x, place->m_y, *icon);
+    }
+}
+
+void CABDlgDlg::ComposeBackground(int width, int height) {
+    m_composedBackground = Bitmap(width, height);
+    Canvas dc(m_composedBackground);
+    if (m_background.IsNull()) {
+        dc.FillSolidRect({0, 0, width, height}, RGB(241, 245, 250));
+        return;
+    }
+    for (const BookBand& b : BookBackgroundBands(BookMetrics::Of(width, height))) {
+        if (b.from.Width() == b.to.Width() && b.from.Height() == b.to.Height())
+            dc.BitBlt(b.to.left, b.to.top, b.to.Width(), b.to.Height(), m_background, b.from.left,
+                      b.from.top);
+        else
+            dc.StretchBlt(b.to, m_background, b.from);
     }
 }
 

@@ -109,6 +109,7 @@ private:
     void CreateChildren();
     void Layout();
     void SaveSize(int width, int height);
+    void ComposeBackground(int width, int height);
 
     // Notifications and commands.
     void OnNotify(int controlId, int code);
@@ -168,6 +169,7 @@ private:
     CEditEn m_searchBox;
     std::array<CTreeCtrlEx, kRecipientFieldCount> m_lists;
     plat::Bitmap m_background;
+    plat::Bitmap m_composedBackground;  // the bands put together for the present size
     plat::Bitmap m_foundIcon, m_noneFoundIcon;
 
     std::unique_ptr<CCardSetupDlg> m_card;
