@@ -21,8 +21,9 @@ void ApplyStyle(CExControl& c, FrameTextStyle style) {
             c.SetColours(kSkinTextColour, kSkinTextColour);
             break;
         case FrameTextStyle::kLink:
-            // The marker colour draws in the link colour.
-            c.SetColours(kExLinkMarkerColour, kExLinkMarkerColour);
+            // The link colour itself rather than its marker: the marker draws
+            // blue even while disabled, and a sign-in disables the link.
+            c.SetColours(kExLinkColour, kExLinkColour);
             break;
         case FrameTextStyle::kPlain:
             break;

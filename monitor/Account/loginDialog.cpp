@@ -93,6 +93,9 @@ bool loginDialog::OnInitDialog() {
     m_password.CreateChild(m_hWnd, kPasswordBox, kPasswordPlace.x, kPasswordPlace.y,
                            kPasswordPlace.width, kPasswordPlace.height);
     m_password.SetLimitText(kPasswordLimit);
+    // The boxes have no labels: a hint says what goes in while one is empty.
+    m_account.Edit().SetCueBanner(u"邮箱帐号");
+    m_password.SetCueBanner(u"密码");
     AddTabStop(m_account.GetSafeHwnd());
     AddTabStop(m_password.GetSafeHwnd());
     for (ControlId id : {kRememberBox, kAutoLoginBox, kSettingsLink, kSignInButton})
@@ -273,9 +276,14 @@ void loginDialog::EnableControls(bool enable) {
     m_enabled = enable;
     for (ControlId id : kSwitchedControls) GetControl(id)->SetEnabled(enable);
     GetControl(kSignInButton)->SetEnabled(enable && m_form.State().loginPossible);
-    if (!enable) m_account.ShowDropDown(false);
+    if (!enable) {
+        m_account.ShowDropDown(false);
+        // A disabled box keeps no caret: the frame holds the focus meanwhile.
+        SetFocus(m_hWnd);
+    }
     EnableWindow(m_account.GetSafeHwnd(), enable);
     EnableWindow(m_password.GetSafeHwnd(), enable);
+    if (enable && GetForegroundWindow() == m_hWnd) SetFocus(m_account.Edit().GetSafeHwnd());
     m_systemMenu[kGrayedMenuItem].enabled = enable;
     auto style = uint32_t(GetWindowLongPtr(m_hWnd, GWL_STYLE));
     style = enable ? style | kMinimizeBoxStyle : style & ~kMinimizeBoxStyle;

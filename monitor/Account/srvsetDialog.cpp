@@ -14,6 +14,11 @@ namespace {
 constexpr FrameStrip kHeaderStrip{u"btn_main_header.png", 33, 25, 4, 50};
 constexpr FrameStrip kButtonStrip{u"btn_normal.png"};
 
+// "SMTP服务器：" needs a little more than its 74 pixels in the fonts that stand
+// in for "宋体": the labels start a few pixels further left and still end
+// where the boxes begin.
+constexpr int kLabelX = 34, kLabelWidth = 80;
+
 constexpr FrameControlSpec kControls[] = {
     {srvsetDialog::kCloseButton, kExPushButton, FrameAnchor::kTopRight, 33, 2, 0, 0, nullptr,
      kHeaderStrip, FrameTextStyle::kPlain},
@@ -23,17 +28,17 @@ constexpr FrameControlSpec kControls[] = {
      kButtonStrip, FrameTextStyle::kPlain},
     {srvsetDialog::kTitleText, kExStaticText, FrameAnchor::kTopLeft, 10, 9, 200, 13, u"服务器设置",
      {}, FrameTextStyle::kTitle},
-    {srvsetDialog::kFirstLabel + 0, kExStaticText, FrameAnchor::kTopLeft, 40, 47, 74, 13,
+    {srvsetDialog::kFirstLabel + 0, kExStaticText, FrameAnchor::kTopLeft, kLabelX, 47, kLabelWidth, 13,
      u"邮局服务器：", {}, FrameTextStyle::kLabel},
-    {srvsetDialog::kFirstLabel + 1, kExStaticText, FrameAnchor::kTopLeft, 40, 77, 74, 13, u"端口：",
+    {srvsetDialog::kFirstLabel + 1, kExStaticText, FrameAnchor::kTopLeft, kLabelX, 77, kLabelWidth, 13, u"端口：",
      {}, FrameTextStyle::kLabel},
-    {srvsetDialog::kFirstLabel + 2, kExStaticText, FrameAnchor::kTopLeft, 40, 107, 74, 13,
+    {srvsetDialog::kFirstLabel + 2, kExStaticText, FrameAnchor::kTopLeft, kLabelX, 107, kLabelWidth, 13,
      u"SMTP服务器：", {}, FrameTextStyle::kLabel},
-    {srvsetDialog::kFirstLabel + 3, kExStaticText, FrameAnchor::kTopLeft, 40, 137, 74, 13,
+    {srvsetDialog::kFirstLabel + 3, kExStaticText, FrameAnchor::kTopLeft, kLabelX, 137, kLabelWidth, 13,
      u"端口：", {}, FrameTextStyle::kLabel},
-    {srvsetDialog::kFirstLabel + 4, kExStaticText, FrameAnchor::kTopLeft, 40, 167, 74, 13,
+    {srvsetDialog::kFirstLabel + 4, kExStaticText, FrameAnchor::kTopLeft, kLabelX, 167, kLabelWidth, 13,
      u"POP服务器：", {}, FrameTextStyle::kLabel},
-    {srvsetDialog::kFirstLabel + 5, kExStaticText, FrameAnchor::kTopLeft, 40, 197, 74, 13,
+    {srvsetDialog::kFirstLabel + 5, kExStaticText, FrameAnchor::kTopLeft, kLabelX, 197, kLabelWidth, 13,
      u"端口：", {}, FrameTextStyle::kLabel},
 };
 
