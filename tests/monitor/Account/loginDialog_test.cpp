@@ -407,4 +407,38 @@ TEST_F(LoginWindowTest, TheMinimiseButtonMinimises) {
     EXPECT_TRUE(IsIconic(W()));
 }
 
+TEST_F(LoginWindowTest, ACloseDuringTheCheckWaitsForItsEnd) {
+    Open();
+    TypeAccount(kAccount);
+    TypePassword(kPassword);
+    // The monitor's sync start runs inside the check; a close arrives meanwhile.
+    bool openAfterClose = false;
+    m_monitor.onSync = [&] {
+        SendMessage(W(), WM_CLOSE, 0, 0);
+        openAfterClose = IsWindow(W());
+    };
+    ClickControl(loginDialog::kSignInButton);
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_FALSE(IsWindow(W()));
+    EXPECT_EQ(m_monitor.closed, 1);
+    EXPECT_EQ(m_monitor.syncs, 1);
+}
+
+TEST_F(LoginWindowTest, ASignInWithLoginDbGoneStillRemembersTheLogin) {
+    ASSERT_TRUE(DeleteFile(m_folder.Join(u"login.db")));
+    loginDialog& w = Open();
+    EXPECT_EQ(w.AccountBox().GetCount(), 0);
+    TypeAccount(kAccount);
+    TypePassword(kPassword);
+    ClickControl(loginDialog::kAutoLoginBox);
+    ClickControl(loginDialog::kSignInButton);
+    ASSERT_EQ(m_monitor.syncs, 1);
+    m_window.reset();
+    loginDialog& again = Open();
+    ASSERT_EQ(again.AccountBox().GetCount(), 1);
+    EXPECT_EQ(AccountText(), kAccount);
+    EXPECT_EQ(PasswordText(), kPassword);
+    EXPECT_TRUE(again.IsAutoLogin());
+}
+
 }  // namespace
