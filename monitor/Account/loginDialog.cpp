@@ -103,14 +103,14 @@ bool loginDialog::OnInitDialog() {
 
     m_form.Load();
     for (const SavedLogin& login : m_form.Logins().Items()) m_account.AddString(login.account);
-    ShowForm();
+    ShowAccount();
     // As a drop-down taking the focus: typing replaces the whole account.
     SetFocus(m_account.Edit().GetSafeHwnd());
     m_account.SetEditSel(0, -1);
     return true;
 }
 
-void loginDialog::ShowForm() {
+void loginDialog::ShowAccount() {
     const LoginFormState& s = m_form.State();
     if (s.selected >= 0) {
         if (m_account.GetCurSel() != s.selected || m_account.GetText() != s.account)
@@ -120,6 +120,11 @@ void loginDialog::ShowForm() {
         if (m_account.GetText() != s.account) m_account.SetText(s.account);
     }
     m_account.SetEditSel(int(s.selStart), int(s.selEnd));
+    ShowForm();
+}
+
+void loginDialog::ShowForm() {
+    const LoginFormState& s = m_form.State();
     if (m_password.GetText() != s.password) m_password.SetText(s.password);
     GetControl(kRememberBox)->SetChecked(s.remember ? 1 : 0);
     GetControl(kAutoLoginBox)->SetChecked(s.autoLogin ? 1 : 0);
@@ -159,7 +164,7 @@ void loginDialog::OnChildTextChanged(HWND child) {
     if (child == m_account.GetSafeHwnd()) {
         m_form.AccountEdited(m_account.GetText(), size_t(m_account.Edit().Caret()),
                              m_account.LastKeyDeleted());
-        ShowForm();
+        ShowAccount();
     } else if (child == m_password.GetSafeHwnd()) {
         m_form.PasswordEdited(m_password.GetText());
         ShowForm();
@@ -169,7 +174,7 @@ void loginDialog::OnChildTextChanged(HWND child) {
 void loginDialog::OnChildSelectionChanged(HWND child) {
     if (child != m_account.GetSafeHwnd()) return;
     m_form.EntryChosen(m_account.GetCurSel());
-    ShowForm();
+    ShowAccount();
 }
 
 void loginDialog::OnEnterOrEscape(bool escape) {
@@ -266,7 +271,7 @@ void loginDialog::CloseServerSettings() {
 
 void loginDialog::DeleteSavedLogin(int index) {
     if (m_form.DeleteEntry(index) == CSavedLogins::kDeleteDone) m_account.DeleteString(index);
-    ShowForm();
+    ShowAccount();
     if (m_form.State().focusAccount) SetFocus(m_account.Edit().GetSafeHwnd());
 }
 

@@ -93,7 +93,10 @@ private:
     // CServerSettingsOwner
     void ServerSettingsClosed() override { m_settingsOpen = false; }
 
+    // The form's state into the controls; ShowAccount also puts the account,
+    // its list entry and its selection into the drop-down.
     void ShowForm();
+    void ShowAccount();
     void OpenServerSettings();
     void DeleteSavedLogin(int index);
     void OnClose();
