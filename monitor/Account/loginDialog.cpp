@@ -86,7 +86,17 @@ bool loginDialog::OnInitDialog() {
     PlaceFrameControls(*this, kControls, kWidth, kHeight);
     GetControl(kCloseButton)->SetTooltip(u"关闭");
     GetControl(kMinimiseButton)->SetTooltip(u"最小化");
+    CreateBoxes();
+    m_form.Load();
+    for (const SavedLogin& login : m_form.Logins().Items()) m_account.AddString(login.account);
+    ShowAccount();
+    // As a drop-down taking the focus: typing replaces the whole account.
+    SetFocus(m_account.Edit().GetSafeHwnd());
+    m_account.SetEditSel(0, -1);
+    return true;
+}
 
+void loginDialog::CreateBoxes() {
     m_account.Create(m_hWnd, kAccountBox, kAccountPlace.x, kAccountPlace.y, kAccountPlace.width,
                      kAccountPlace.height);
     m_account.LimitText(kAccountLimit);
@@ -100,14 +110,6 @@ bool loginDialog::OnInitDialog() {
     AddTabStop(m_password.GetSafeHwnd());
     for (ControlId id : {kRememberBox, kAutoLoginBox, kSettingsLink, kSignInButton})
         AddTabStop(*GetControl(id));
-
-    m_form.Load();
-    for (const SavedLogin& login : m_form.Logins().Items()) m_account.AddString(login.account);
-    ShowAccount();
-    // As a drop-down taking the focus: typing replaces the whole account.
-    SetFocus(m_account.Edit().GetSafeHwnd());
-    m_account.SetEditSel(0, -1);
-    return true;
 }
 
 void loginDialog::ShowAccount() {

@@ -97,6 +97,8 @@ private:
     // its list entry and its selection into the drop-down.
     void ShowForm();
     void ShowAccount();
+    // The account drop-down and the password box, with the tab order.
+    void CreateBoxes();
     void OpenServerSettings();
     void DeleteSavedLogin(int index);
     void OnClose();
