@@ -12,17 +12,19 @@ enum class FrameAnchor { kTopLeft, kTopRight, kBottomRight };
 enum class FrameTextStyle { kPlain, kTitle, kStatus, kLabel, kLink };
 
 struct FrameStrip {
-    const char16_t* image = nullptr;  // in the skin pack; null for none
+    const char16_t* image = nullptr;      // in the skin pack; null for none
     int frameWidth = 0, frameHeight = 0;  // 0: the image divided evenly
     int frames = 4;
     int originY = 0;
 };
 
+constexpr FrameStrip kNoStrip{};
+
 struct FrameControlSpec {
     int id;
     ExControlKind kind;
     FrameAnchor anchor;
-    int x, y;  // from the anchor corner: right edge - x, bottom - y
+    int x, y;           // from the anchor corner: right edge - x, bottom - y
     int width, height;  // 0 x 0: the strip's frame size
     const char16_t* caption;
     FrameStrip strip;

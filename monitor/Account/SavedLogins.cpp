@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "monitor/Account/AccountFolder.h"
+#include "monitor/Account/PasswordMask.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/SqlText.h"
 #include "monitor/Common/Sqlite.h"
-#include "monitor/Account/PasswordMask.h"
-#include "platform/FileAccess.h"
 #include "platform/File.h"
+#include "platform/FileAccess.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

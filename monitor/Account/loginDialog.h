@@ -71,7 +71,9 @@ public:
     CComboxDlg& AccountBox() { return m_account; }
     CPwdEditDlg& PasswordBox() { return m_password; }
     // The open server settings window, or null.
-    srvsetDialog* ServerSettingsWindow() const { return m_settingsOpen ? m_settings.get() : nullptr; }
+    srvsetDialog* ServerSettingsWindow() const {
+        return m_settingsOpen ? m_settings.get() : nullptr;
+    }
     const std::vector<SystemMenuItem>& SystemMenu() const { return m_systemMenu; }
     bool ControlsEnabled() const { return m_enabled; }
 

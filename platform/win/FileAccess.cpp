@@ -1,8 +1,7 @@
 #include "platform/FileAccess.h"
 
-#include <windows.h>
-
 #include <aclapi.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -54,9 +53,10 @@ bool SetOwnerOnly(std::u16string_view path) {
     DWORD rc = ::SetEntriesInAclW(1, &access, nullptr, &acl);
     if (rc == ERROR_SUCCESS) {
         std::wstring wide = WidePath(path);
-        rc = ::SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
-                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                     nullptr, nullptr, acl, nullptr);
+        rc =
+            ::SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, acl, nullptr);
         ::LocalFree(acl);
     }
     if (rc != ERROR_SUCCESS) {

@@ -111,8 +111,7 @@ protected:
     }
     bool Checked(int id) const { return Control(id).m_checked == 1; }
     std::u16string Status(int line = 1) const {
-        return Control(line == 1 ? loginDialog::kStatusLine1 : loginDialog::kStatusLine2)
-            .m_caption;
+        return Control(line == 1 ? loginDialog::kStatusLine1 : loginDialog::kStatusLine2).m_caption;
     }
     std::u16string AccountFolder(std::u16string_view account) const {
         return plat::JoinPath({m_folder.Folder().Path(), u"account", account});
@@ -120,9 +119,11 @@ protected:
     // Three saved logins, the most recent first: wang (password remembered,
     // automatic sign-in), wangwu (remembered), li (nothing remembered).
     void SaveThree(bool automatic = true) {
-        ASSERT_EQ(SaveLogin(u"li@quillnet.test", accounttest::kChinesePassword, false, false, 100), 0);
+        ASSERT_EQ(SaveLogin(u"li@quillnet.test", accounttest::kChinesePassword, false, false, 100),
+                  0);
         ASSERT_EQ(SaveLogin(u"wangwu@quillnet.test", u"wu-secret", true, false, 200), 0);
-        ASSERT_EQ(SaveLogin(accounttest::kAccount, accounttest::kPassword, true, automatic, 300), 0);
+        ASSERT_EQ(SaveLogin(accounttest::kAccount, accounttest::kPassword, true, automatic, 300),
+                  0);
     }
 
     ServerLink m_link = accounttest::TestLink();

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/AccountSupport.h"
 #include "monitor/Account/AccountFolder.h"
 #include "monitor/Common/Sqlite.h"
 #include "platform/FileAccess.h"
+#include "support/AccountSupport.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ TEST_F(SavedLoginsTest, AWriteThatIsRefusedKeepsTheSavedLoginsAndIsLogged) {
         ASSERT_EQ(holder.Open(m_folder.Join(u"login.db")), 0);
         ASSERT_EQ(holder.Exec(u"BEGIN IMMEDIATE"), 0);
         EXPECT_NE(SaveLogin(accounttest::kAccount, u"changed", false, false, 30), 0);  // update
-        EXPECT_NE(SaveLogin(u"new@quillnet.test", u"p3", true, false, 40), 0);        // insert
+        EXPECT_NE(SaveLogin(u"new@quillnet.test", u"p3", true, false, 40), 0);         // insert
         ASSERT_EQ(holder.Exec(u"ROLLBACK"), 0);
     }
     CSavedLogins logins;

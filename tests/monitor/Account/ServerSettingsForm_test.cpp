@@ -14,18 +14,10 @@ TEST(PortFilter, KeepsDigitsWithoutLeadingZeros) {
         bool valid;
         std::u16string filtered;
     } cases[] = {
-        {u"", true, u""},
-        {u"0", true, u"0"},
-        {u"8080", true, u"8080"},
-        {u"65535", true, u"65535"},
-        {u"0080", false, u"80"},
-        {u"00", false, u"0"},
-        {u"08", false, u"8"},
-        {u"a", false, u""},
-        {u"8a0", false, u"80"},
-        {u"a0b0", false, u"0"},
-        {u"1 2", false, u"12"},
-        {u"-25", false, u"25"},
+        {u"", true, u""},           {u"0", true, u"0"},      {u"8080", true, u"8080"},
+        {u"65535", true, u"65535"}, {u"0080", false, u"80"}, {u"00", false, u"0"},
+        {u"08", false, u"8"},       {u"a", false, u""},      {u"8a0", false, u"80"},
+        {u"a0b0", false, u"0"},     {u"1 2", false, u"12"},  {u"-25", false, u"25"},
         {u"１１０", false, u""},  // wide digits are not digits
         {u"105", true, u"105"},   // zeros after the first other digit stay
     };
@@ -49,8 +41,12 @@ TEST(ServerSettingsSave, WritesTheSixKeysAsTheyAreEmptyOnesIncluded) {
     std::string text;
     ASSERT_TRUE(plat::ReadFile(folder.ServerIni(), text));
     // In the described order, the emptied SMTP values written as empty keys.
-    const char* keys[] = {"MailHost=web.quillnet.test", "SmtpHost=", "PopHost=pop.quillnet.test",
-                          "MailPort=8080", "SmtpPort=", "PopPort=995"};
+    const char* keys[] = {"MailHost=web.quillnet.test",
+                          "SmtpHost=",
+                          "PopHost=pop.quillnet.test",
+                          "MailPort=8080",
+                          "SmtpPort=",
+                          "PopPort=995"};
     size_t at = text.find("[SRVSET]");
     ASSERT_NE(at, std::string::npos);
     for (const char* key : keys) {

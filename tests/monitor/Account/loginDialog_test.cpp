@@ -253,8 +253,8 @@ TEST_F(LoginWindowTest, EachStopShowsItsMessageInTheFirstLineAndEnablesTheWindow
     } cases[] = {
         {"address", "", u"wang-at-quillnet.test", kPassword, false, false, kSignInBadAddressText},
         {"no connection", "", kAccount, kPassword, true, false, kSignInNoConnectionText},
-        {"other server", "\"greeting\": \"220 mx ESMTP Postfix\\r\\n\"", kAccount, kPassword,
-         false, false, kSignInNotServiceText},
+        {"other server", "\"greeting\": \"220 mx ESMTP Postfix\\r\\n\"", kAccount, kPassword, false,
+         false, kSignInNotServiceText},
         {"time out", "", kAccount, kPassword, false, true, kSignInTimedOutText},
         {"password", "", kAccount, u"wrong", false, false, kSignInLoginFailedText},
     };
@@ -379,7 +379,8 @@ TEST_F(LoginWindowTest, TheLinkOpensOneSettingsWindowThatASignInClosesUnsaved) {
     EXPECT_EQ(GetForegroundWindow(), first);
 
     // An edit left unsaved when the sign-in starts.
-    ControlsTest::Type(u"elsewhere.test", settings->Edit(srvsetDialog::kMailHostEdit)->GetSafeHwnd());
+    ControlsTest::Type(u"elsewhere.test",
+                       settings->Edit(srvsetDialog::kMailHostEdit)->GetSafeHwnd());
     TypeAccount(kAccount);
     TypePassword(kPassword);
     ClickControl(loginDialog::kSignInButton);
