@@ -27,7 +27,6 @@ constexpr COLORREF kPlaceholderColour = RGB(150, 150, 150);
 constexpr COLORREF kTypedColour = RGB(0, 0, 0);
 constexpr COLORREF kLabelGrey = RGB(25, 25, 25);
 constexpr COLORREF kLabelRed = RGB(220, 0, 0);
-constexpr LONG_PTR kMinimiseBox = 0x00020000;  // WS_MINIMIZEBOX
 
 // The windowless elements: number, kind, image (with the strip's frame size
 // and origin when it is one of several), caption.
@@ -177,7 +176,7 @@ bool CABDlgDlg::OnInitDialog() {
     SetWindowPos(m_hWnd, nullptr, 0, 0, std::max(cx, kBookMinWidth), std::max(cy, kBookMinHeight),
                  SWP_NOMOVE | SWP_NOZORDER);
     SetWindowText(m_hWnd, kTitle);
-    SetWindowLongPtr(m_hWnd, GWL_STYLE, GetWindowLongPtr(m_hWnd, GWL_STYLE) | kMinimiseBox);
+    SetWindowLongPtr(m_hWnd, GWL_STYLE, GetWindowLongPtr(m_hWnd, GWL_STYLE) | kMinimizeBoxStyle);
 
     m_background = LoadPackBitmap(u"main_bg.png", ImagePackIndexPath(), ImagePackDataPath());
     m_foundIcon = LoadPackIcon(u"success.ico", IconPackIndexPath(), IconPackDataPath());

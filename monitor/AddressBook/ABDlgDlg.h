@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "monitor/Account/SystemMenu.h"
 #include "monitor/AddressBook/BookLayout.h"
 #include "monitor/AddressBook/ComposeTargetGuard.h"
 #include "monitor/AddressBook/ContactDirectory.h"
@@ -91,6 +92,9 @@ public:
     CTreeCtrlEx& RecipientList(RecipientField f) { return m_lists[size_t(f)]; }
     CCardSetupDlg* Card() const { return m_card.get(); }
     CMsgBoxDlg* ConfirmBox() const { return m_confirmBox.get(); }
+    // "还原(&R)" and "最小化(&N)" above the dialog's own items; the desktop
+    // draws no system menu, so the window keeps it.
+    const std::vector<SystemMenuItem>& SystemMenu() const { return m_systemMenu; }
     // The tree item of a directory node.
     HTREEITEM ItemOfNode(int node) const;
     // The result label's text, its runs joined.
@@ -172,6 +176,7 @@ private:
     plat::Bitmap m_composedBackground;  // the bands put together for the present size
     plat::Bitmap m_foundIcon, m_noneFoundIcon;
 
+    std::vector<SystemMenuItem> m_systemMenu = AccountSystemMenu();
     std::unique_ptr<CCardSetupDlg> m_card;
     std::unique_ptr<CMsgBoxDlg> m_confirmBox;
 };

@@ -35,6 +35,10 @@ TEST_F(BookTest, ShowingLoadsBothTreesAndListsThePrivateTopGroup) {
     OpenFor(7);
     EXPECT_TRUE(IsWindowVisible(H()));
     EXPECT_EQ(GetWindowText(H()), u"Quillnet企业邮箱通讯录");
+    ASSERT_GE(book->SystemMenu().size(), 2u);
+    EXPECT_EQ(std::u16string(book->SystemMenu()[0].text), u"还原(&R)");
+    EXPECT_EQ(std::u16string(book->SystemMenu()[1].text), u"最小化(&N)");
+    EXPECT_TRUE(GetWindowLongPtr(H(), GWL_STYLE) & kMinimizeBoxStyle);
     EXPECT_EQ(book->ClientKind(), 7);
     EXPECT_EQ(book->GroupTree().GetCount(), 7);
     HTREEITEM top = book->GroupTree().GetSelectedItem();
@@ -480,4 +484,16 @@ TEST_F(BookTest, TheCardOpensForOneContactFollowsTheNextAndTellsTheBookWhenClose
     ASSERT_NE(book->Card(), nullptr);
     ClickElement(kBookConfirm);
     EXPECT_EQ(book->Card(), nullptr);
+}
+
+TEST_F(BookTest, AMinimisedBookIsRestoredByTheNextRequest) {
+    OpenFor(7);
+    SendMessage(H(), WM_SYSCOMMAND, SC_MINIMIZE);
+    EXPECT_TRUE(IsIconic(H()));
+    DestroyWindow(compose.top);
+    OpenFor(8);
+    EXPECT_FALSE(IsIconic(H()));
+    EXPECT_TRUE(IsWindowVisible(H()));
+    EXPECT_EQ(GetForegroundWindow(), H());
+    EXPECT_EQ(book->ClientKind(), 8);
 }
