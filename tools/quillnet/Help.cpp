@@ -109,9 +109,9 @@ const std::vector<CommandHelp>& Texts() {
          "found, with their count.",
          {{"ACCOUNT", kAccount},
           {"TEXT", "the text to look for; quotes, % and _ match themselves."},
-          {"--mode 0|1|2",
+          {"--mode 0|1|2|3",
            "what the text is looked for in: 0 name or address (the default), 1 name, 2 "
-           "address."},
+           "address, 3 the pinyin initials of the name (zs finds 张三)."},
           {"--group GROUP-ID",
            "the group to select first (default: the group the address book opens on); "
            "without a selected group nothing is found."},

@@ -224,6 +224,7 @@ TEST_F(JsonOutputTest, ListsLettersAndSearchesHoldTheTableRows) {
     EXPECT_EQ(wang["found"].Int(), static_cast<long long>(wang["contacts"].items.size()));
     EXPECT_EQ(wang["group"]["shared"].boolean, false);
     CompareContacts({"search", kAccount, "yunfan", "--mode", "2"}, found);
+    EXPECT_GT(CompareContacts({"search", kAccount, "wj", "--mode", "3"}, found)["found"].Int(), 0);
     CompareContacts({"search", kAccount, "张", "--mode", "1", "--group", department, "--shared"},
                     found);
     EXPECT_EQ(CompareContacts({"search", kAccount, "no such name"}, found)["found"].Int(), 0);
