@@ -380,6 +380,37 @@ CJsonValue CJsonValue::Parse(std::u16string text) {
     return root;
 }
 
+namespace {
+
+// Brackets nest and match over the whole cleaned text. Strings are skipped:
+// the cleaning left no escaped quote inside one.
+bool BracketsMatch(std::u16string_view t) {
+    std::vector<char16_t> open;
+    for (size_t i = 0; i < t.size(); ++i) {
+        char16_t c = t[i];
+        if (c == u'"') {
+            i = t.find(u'"', i + 1);
+            if (i == std::u16string_view::npos) return false;
+        } else if (c == u'[' || c == u'{') {
+            open.push_back(c == u'[' ? u']' : u'}');
+        } else if (c == u']' || c == u'}') {
+            if (open.empty() || open.back() != c) return false;
+            open.pop_back();
+            if (open.empty() && i + 1 != t.size()) return false;
+        }
+    }
+    return open.empty();
+}
+
+}  // namespace
+
+CJsonValue CJsonValue::ParseWhole(std::u16string text) {
+    CJsonValue root = Parse(std::move(text));
+    if (!BracketsMatch(root.m_buffer->text))
+        throw std::invalid_argument("json brackets do not match");
+    return root;
+}
+
 std::u16string_view CJsonValue::Raw(Span span) const {
     if (!m_buffer) return {};
     return std::u16string_view(m_buffer->text.data() + span.offset, span.length);
@@ -583,6 +614,21 @@ std::u16string CJsonValue::AsString() const {
             return std::u16string(Text());
         default:
             return std::u16string();
+    }
+}
+
+std::u16string_view CJsonValue::AsStringView() const {
+    Expand();
+    switch (m_type) {
+        case kNull:
+            return u"null";
+        case kBool:
+            return m_bool ? u"true" : u"false";
+        case kString:
+        case kNumber:
+            return Text();
+        default:
+            return {};
     }
 }
 

@@ -126,7 +126,10 @@ bool SocketRequestHttp::SendRequest(bool post, std::string_view url, std::string
     char c;
     while (conn.ReadByte(c)) {
         replyHeader += c;
-        if (replyHeader.size() > m_replyLimit) return false;
+        if (replyHeader.size() > m_replyLimit) {
+            m_tooLarge = true;
+            return false;
+        }
         if (c == '\n') {
             if (lineBlank) break;
             lineBlank = true;
@@ -140,7 +143,10 @@ bool SocketRequestHttp::SendRequest(bool post, std::string_view url, std::string
     for (;;) {
         int64_t n = conn.ReadPiece(buffer.data(), buffer.size(), m_timeouts.plainIdleMs);
         if (n <= 0) break;
-        if (replyHeader.size() + replyData.size() + size_t(n) > m_replyLimit) return false;
+        if (replyHeader.size() + replyData.size() + size_t(n) > m_replyLimit) {
+            m_tooLarge = true;
+            return false;
+        }
         replyData.append(buffer.data(), size_t(n));
     }
 

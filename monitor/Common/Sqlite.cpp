@@ -26,6 +26,7 @@ const char16_t kAddSelfSortid[] =
     u"Alter table contact_self add column 'sortid' INTEGER default 0;";
 
 std::atomic<SqliteClock> g_clock{nullptr};
+std::atomic<SqliteSyncMode> g_syncMode{SqliteSyncMode::kDurable};
 std::atomic<SqliteSpaceCheck> g_spaceCheck{nullptr};
 
 // Stores of the main thread and of the web-call workers share the notice.
@@ -99,6 +100,7 @@ void SetSqliteNoticeTime(int64_t seconds) {
 }
 
 void SetSqliteClock(SqliteClock clock) { g_clock.store(clock); }
+void SetSqliteSyncMode(SqliteSyncMode mode) { g_syncMode.store(mode); }
 void SetSqliteSpaceCheck(SqliteSpaceCheck check) { g_spaceCheck.store(check); }
 
 CSqlite::CSqlite() = default;
@@ -117,7 +119,10 @@ int CSqlite::Open(const char16_t* path) {
     if (rc == SQLITE_OK) {
         m_db = db;
         Exec(u"PRAGMA cache_size = 8000;");
-        Exec(u"PRAGMA synchronous = OFF;");
+        // Unsynced writes let a power cut leave a damaged file; FULL syncs
+        // the journal, its header and the database in the order SQLite needs.
+        Exec(g_syncMode.load() == SqliteSyncMode::kOff ? u"PRAGMA synchronous = OFF;"
+                                                       : u"PRAGMA synchronous = FULL;");
         Exec(u"PRAGMA temp_store = MEMORY;");
         return 0;
     }
@@ -197,6 +202,12 @@ bool CSqlite::ApplyColumnRule(const std::u16string& statement, Kind kind, bool l
     int rc = Open(m_path.c_str());
     result = rc == 0 ? Run(statement.c_str(), kind, logText, false) : rc;
     return true;
+}
+
+void CSqlite::ReportFailure(std::u16string_view statement) {
+    if (!m_db) return;
+    WRITE_LOGF(u"%s\r\n%s\r\n", std::u16string(statement), ErrorText());
+    ApplyFullDiskRule();
 }
 
 void CSqlite::ApplyFullDiskRule() {
