@@ -56,7 +56,7 @@ def gid(v):
 def store(synchronous):
     db_path = work + "/py.db"
     shutil.copyfile(template, db_path)
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), time.process_time()
     with open(reply_path, encoding="utf-8") as f:
         data = json.loads(f.read())["data"]
     db = sqlite3.connect(db_path, isolation_level=None)
@@ -81,23 +81,33 @@ def store(synchronous):
                              int(c.get("sortid", 0))) for c in data["addresses"]))
     db.execute("COMMIT")
     db.close()
-    return time.perf_counter() - start
+    return time.perf_counter() - start, time.process_time() - cpu
 
-py = {mode: statistics.median(store(mode) for _ in range(5)) for mode in ("FULL", "OFF")}
+py, py_cpu = {}, {}
+for mode in ("FULL", "OFF"):
+    runs = [store(mode) for _ in range(5)]
+    py[mode] = statistics.median(r[0] for r in runs)
+    py_cpu[mode] = statistics.median(r[1] for r in runs)
 with open(bench_path) as f:
     runs = [r for r in json.load(f)["benchmarks"] if r.get("run_type") == "iteration"]
-ours = {}
+ours, ours_cpu = {}, {}
 for r in runs:
     if r.get("error_occurred"):
         sys.exit("benchmark failed: " + r.get("error_message", ""))
     factor = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[r["time_unit"]]
-    ours.setdefault("OFF" if "Unsynced" in r["name"] else "FULL", []).append(
-        r["real_time"] * factor)
+    mode = "OFF" if "Unsynced" in r["name"] else "FULL"
+    ours.setdefault(mode, []).append(r["real_time"] * factor)
+    ours_cpu.setdefault(mode, []).append(r["cpu_time"] * factor)
 ours = {k: statistics.median(v) for k, v in ours.items()}
-print("medians of 5 runs each")
+ours_cpu = {k: statistics.median(v) for k, v in ours_cpu.items()}
+# On a busy machine the wall times mostly measure the wait for a core; the
+# processor time each side used is the fairer comparison there.
+print("medians of 5 runs each; wall time, then processor time")
 for mode in ("FULL", "OFF"):
-    print("synchronous %-4s  ours %7.1f ms   Python %7.1f ms   ours/Python %.2f"
-          % (mode, ours[mode] * 1e3, py[mode] * 1e3, ours[mode] / py[mode]))
-print("durable against unsynced: ours +%.1f%%, Python +%.1f%%"
+    print("synchronous %-4s  ours %7.1f ms   Python %7.1f ms   ours/Python %.2f   |   "
+          "cpu ours %7.1f ms   Python %7.1f ms   ours/Python %.2f"
+          % (mode, ours[mode] * 1e3, py[mode] * 1e3, ours[mode] / py[mode],
+             ours_cpu[mode] * 1e3, py_cpu[mode] * 1e3, ours_cpu[mode] / py_cpu[mode]))
+print("durable against unsynced, wall: ours +%.1f%%, Python +%.1f%%"
       % ((ours["FULL"] / ours["OFF"] - 1) * 100, (py["FULL"] / py["OFF"] - 1) * 100))
 PY

@@ -69,13 +69,55 @@ void ReadText(CFileCook& file, int64_t length, Take take) {
     take(std::string_view(chunk));
 }
 
-// UTF-16 units of valid UTF-8: one per sequence, two for a four-byte one.
-size_t Utf16Units(std::string_view bytes) {
-    size_t units = 0;
-    for (char c : bytes) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if (!IsContinuation(b)) ++units;
-        if (b >= 0xF0) ++units;
+// UTF-8 to UTF-16 as plat::Utf8ToUtf16 converts it (an invalid byte becomes
+// U+FFFD), written to `out`, or only counted when `out` is null. A reply is
+// read twice this way: counted, then converted into a text of its exact size.
+size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0, units = 0;
+    while (i < n) {
+        // Runs of ASCII, the bulk of a reply, one unit each.
+        while (i < n && p[i] < 0x80) {
+            if (out) out[units] = char16_t(p[i]);
+            ++units;
+            ++i;
+        }
+        if (i >= n) break;
+        const unsigned c = p[i];
+        size_t len = 0;
+        unsigned cp = 0, min = 0;
+        if ((c & 0xE0) == 0xC0)
+            len = 2, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            len = 3, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            len = 4, cp = c & 0x07, min = 0x10000;
+        bool ok = len > 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            if (out) out[units] = u'\uFFFD';
+            ++units;
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            if (out) {
+                out[units] = char16_t(0xD800 + (cp >> 10));
+                out[units + 1] = char16_t(0xDC00 + (cp & 0x3FF));
+            }
+            units += 2;
+        } else {
+            if (out) out[units] = char16_t(cp);
+            ++units;
+        }
+        i += len;
     }
     return units;
 }
@@ -90,13 +132,18 @@ bool ReadReplyText(const std::u16string& path, std::u16string& text) {
     }
     const int64_t length = file.GetLength();
     size_t units = 0;
-    ReadText(file, length, [&](std::string_view bytes) { units += Utf16Units(bytes); });
+    ReadText(file, length, [&](std::string_view bytes) { units += DecodeUtf8(bytes, nullptr); });
     file.Seek(0, plat::File::kBegin);
     text.clear();
-    text.reserve(units);
+    text.resize(units);
+    size_t written = 0;
     ReadText(file, length, [&](std::string_view bytes) {
-        if (!bytes.empty()) text += plat::Utf8ToUtf16(bytes);
+        // The file may have grown in between: never past the counted size.
+        const size_t room = units - written;
+        if (bytes.size() > room && DecodeUtf8(bytes, nullptr) > room) return;
+        written += DecodeUtf8(bytes, text.data() + written);
     });
+    text.resize(written);
     file.Close();
     return true;
 }

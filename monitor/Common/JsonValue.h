@@ -90,6 +90,7 @@ private:
         kHasContainer = 4,
     };
 
+    static CJsonValue ParseText(std::u16string text, bool whole);
     void Expand() const;
     void ExpandString() const;
     void Split() const;

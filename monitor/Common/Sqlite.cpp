@@ -8,6 +8,7 @@
 
 #include "monitor/Common/FileCook.h"
 #include "monitor/Common/Log.h"
+#include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
 
@@ -115,7 +116,15 @@ int CSqlite::Open(const char16_t* path) {
     Close();
     m_path = std::move(target);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open16(m_path.c_str(), &db);
+    // A connection is used by one thread and lives for one operation: it needs
+    // no lock of its own. A file made afresh gets the native UTF-16 encoding,
+    // as SQLite's UTF-16 open call gives it.
+    const bool existed = plat::FileSize(m_path) > 0;
+    int rc = sqlite3_open_v2(plat::Utf16ToUtf8(m_path).c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK && !existed) sqlite3_exec(db, "PRAGMA encoding = 'UTF-16';", nullptr,
+                                                  nullptr, nullptr);
     if (rc == SQLITE_OK) {
         m_db = db;
         Exec(u"PRAGMA cache_size = 8000;");

@@ -47,7 +47,8 @@ int CSqliteStatement::Run() {
         m_firstColumn = sqlite3_column_int64(m_stmt, 0);
     }
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-        Reset();
+        // Every value is bound again for the next row: no need to clear them.
+        sqlite3_reset(m_stmt);
         return SQLITE_OK;
     }
     // The connection keeps the failure's code and message until the reset.
