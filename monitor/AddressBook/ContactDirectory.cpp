@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "monitor/AddressBook/ContactSnapshot.h"
 #include "monitor/Common/AddressDbLock.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/Pinyin.h"
@@ -262,6 +263,11 @@ void ExpandTopLevel(GroupTrees& trees, int firstNode) {
 
 }  // namespace
 
+CContactDirectory::CContactDirectory(std::u16string dbPath)
+    : m_dbPath(std::move(dbPath)), m_snapshot(std::make_unique<CContactSnapshot>()) {}
+
+CContactDirectory::~CContactDirectory() = default;
+
 void CContactDirectory::LoadGroupTrees() {
     ClearList();  // rows point into the maps
     m_trees = GroupTrees();
@@ -277,6 +283,8 @@ void CContactDirectory::LoadGroupTrees() {
                        kPrivateRootName, privateGroups, m_trees.privateNames);
             ReadGroups(db, u"select * from contact_group_share order by id asc;", true, m_dbPath,
                        kSharedRootName, sharedGroups, m_trees.sharedNames);
+            // A book that cannot be read whole is searched in the file.
+            if (!m_snapshot->Load(db, m_dbPath)) LogStoreError(db);
         }
         db.Close();
     }
@@ -291,6 +299,18 @@ void CContactDirectory::LoadGroupTrees() {
 void CContactDirectory::SelectNode(int node) {
     m_selected = node >= 0 && size_t(node) < m_trees.nodes.size() ? node : -1;
     AddCardtoList();
+}
+
+// Like Present, with the order of the rows known beforehand: a rank per
+// contact, its place in the list.
+void CContactDirectory::PresentRanked(const std::vector<uint32_t>& ranks) {
+    std::vector<size_t> order(m_contacts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ranks[a] > ranks[b]; });
+    m_sorted.reserve(order.size());
+    for (size_t i : order) m_sorted.push_back({i, m_snapshot->KeyOf(ranks[i])});
+    m_rows.reserve(m_sorted.size());
+    for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
 }
 
 void CContactDirectory::ClearList() {
@@ -423,6 +443,14 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
                                      ? plat::Format(s.sharedBook, escaped, escaped, kOrderByName)
                                      : plat::Format(s.sharedBook, escaped, kOrderByName);
     const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
+    if (m_useSnapshot && m_snapshot->Loaded() && m_snapshot->DbPath() == dbPath) {
+        std::vector<uint32_t> ranks;
+        m_snapshot->Search(text, mode, m_contacts, ranks);
+        PresentRanked(ranks);
+        m_found = int(m_contacts.size());
+        m_showsSearch = true;
+        return m_found;
+    }
     const SharedPath path(dbPath);
     {
         AddressDbLock lock;
