@@ -304,11 +304,16 @@ void CContactDirectory::SelectNode(int node) {
 // Like Present, with the order of the rows known beforehand: a rank per
 // contact, its place in the list.
 void CContactDirectory::PresentRanked(const std::vector<uint32_t>& ranks) {
-    std::vector<size_t> order(m_contacts.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ranks[a] > ranks[b]; });
-    m_sorted.reserve(order.size());
-    for (size_t i : order) m_sorted.push_back({i, m_snapshot->KeyOf(ranks[i])});
+    // Ranks are distinct places in the list of all rows: one pass puts each
+    // match in its place.
+    constexpr size_t kNone = size_t(-1);
+    std::vector<size_t>& byRank = m_byRank;
+    byRank.assign(m_snapshot->Size(), kNone);
+    for (size_t i = 0; i < ranks.size(); ++i) byRank[ranks[i]] = i;
+    m_sorted.reserve(ranks.size());
+    for (size_t place = byRank.size(); place-- > 0;)
+        if (byRank[place] != kNone)
+            m_sorted.push_back({byRank[place], m_snapshot->KeyOf(uint32_t(place))});
     m_rows.reserve(m_sorted.size());
     for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
 }
@@ -429,11 +434,26 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
         }
         return -1;
     }
+    m_found = 0;
+    if (m_selected < 0) {
+        ClearList();
+        return 0;
+    }
+    if (mode < kSearchAll || mode > kSearchAddress) mode = kSearchAll;
+    const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
+    if (m_useSnapshot && m_snapshot->Loaded() && m_snapshot->DbPath() == dbPath) {
+        // The records of the last list are written over: their texts keep
+        // their room, and a keystroke that finds everyone allocates little.
+        m_rows.clear();
+        m_sorted.clear();
+        m_snapshot->Search(text, mode, m_contacts, m_ranks);
+        PresentRanked(m_ranks);
+        m_found = int(m_contacts.size());
+        m_showsSearch = true;
+        return m_found;
+    }
     const std::u16string escaped = EscapeSearchText(text);
     ClearList();
-    m_found = 0;
-    if (m_selected < 0) return 0;
-    if (mode < kSearchAll || mode > kSearchAddress) mode = kSearchAll;
     const SearchStatements& s = kSearchStatements[mode];
     // Mode 0 names the text twice, the others once; a surplus argument is unused.
     std::u16string privateQuery = mode == kSearchAll
@@ -442,15 +462,6 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
     std::u16string sharedQuery = mode == kSearchAll
                                      ? plat::Format(s.sharedBook, escaped, escaped, kOrderByName)
                                      : plat::Format(s.sharedBook, escaped, kOrderByName);
-    const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
-    if (m_useSnapshot && m_snapshot->Loaded() && m_snapshot->DbPath() == dbPath) {
-        std::vector<uint32_t> ranks;
-        m_snapshot->Search(text, mode, m_contacts, ranks);
-        PresentRanked(ranks);
-        m_found = int(m_contacts.size());
-        m_showsSearch = true;
-        return m_found;
-    }
     const SharedPath path(dbPath);
     {
         AddressDbLock lock;

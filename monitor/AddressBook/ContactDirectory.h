@@ -182,4 +182,7 @@ private:
     std::vector<ContactRow> m_rows;
     std::unique_ptr<CContactSnapshot> m_snapshot;
     bool m_useSnapshot = true;
+    // Kept between keystrokes for their room.
+    std::vector<uint32_t> m_ranks;
+    std::vector<size_t> m_byRank;
 };

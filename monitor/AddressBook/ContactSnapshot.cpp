@@ -72,6 +72,9 @@ bool CContactSnapshot::ReadBook(CSqlite& db, bool shared) {
         r.emailNull = db.GetIntAt(emailNull) != 0;
         r.foldedName = Fold(r.name);
         r.foldedEmail = Fold(r.email);
+        // The list shows only the first address: the copy a search hands out
+        // is cut already.
+        r.email = FirstAddress(r.email);
         m_rows.push_back(std::move(r));
     }
     db.Finalize();
@@ -103,7 +106,14 @@ void CContactSnapshot::RankRows() {
 void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<ContactRecord>& out,
                               std::vector<uint32_t>& ranks) const {
     const std::u16string part = Fold(text);
-    for (const Row& r : m_rows) {
+    // The matches first, so that the records are made into room of their
+    // exact size: a keystroke that finds every contact must not grow a
+    // vector of a hundred thousand records step by step.
+    std::vector<uint32_t>& matches = m_matches;
+    matches.clear();
+    matches.reserve(m_rows.size());
+    for (uint32_t i = 0; i < m_rows.size(); ++i) {
+        const Row& r = m_rows[i];
         bool match;
         switch (mode) {
             case kSearchName:
@@ -117,8 +127,13 @@ void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<Co
                         Contains(r.foldedName, r.nameNull, part);
                 break;
         }
-        if (!match) continue;
-        ContactRecord& c = out.emplace_back();
+        if (match) matches.push_back(i);
+    }
+    out.resize(matches.size());
+    ranks.resize(matches.size());
+    for (size_t k = 0; k < matches.size(); ++k) {
+        const Row& r = m_rows[matches[k]];
+        ContactRecord& c = out[k];
         c.id = r.id;
         c.groupId = r.groupId;
         c.shared = r.shared;
@@ -127,6 +142,6 @@ void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<Co
         c.name = r.name;
         c.mobile = r.mobile;
         c.dbPath = m_path;
-        ranks.push_back(r.rank);
+        ranks[k] = r.rank;
     }
 }

@@ -26,10 +26,13 @@ public:
     bool Load(CSqlite& db, const std::u16string& dbPath);
     bool Loaded() const { return m_loaded; }
     const std::u16string& DbPath() const { return m_dbPath; }
+    // Rows of both books: the ranks run from 0 to this.
+    size_t Size() const { return m_rows.size(); }
     void Clear();
 
-    // The matches of modes 0 to 2, appended as ContactRecords in statement
-    // order, with their place in the list (see Rank).
+    // The matches of modes 0 to 2 as ContactRecords in statement order, in
+    // place of what `out` held (its records are written over, keeping the
+    // room of their texts), and in `ranks` their places in the list.
     void Search(std::u16string_view text, int mode, std::vector<ContactRecord>& out,
                 std::vector<uint32_t>& ranks) const;
 
@@ -62,4 +65,5 @@ private:
     SharedPath m_path;
     std::vector<Row> m_rows;  // private book, then shared, each by name
     std::vector<std::u16string> m_keys;
+    mutable std::vector<uint32_t> m_matches;  // kept between searches for its room
 };
