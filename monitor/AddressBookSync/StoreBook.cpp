@@ -108,6 +108,25 @@ const std::unordered_map<std::u16string_view, Field>& FieldNames() {
     return names;
 }
 
+// The member's field, or kFieldCount. Names are told apart by their length
+// and first letter before one comparison: this runs for every member of every
+// contact.
+Field FieldOf(std::u16string_view name) {
+    struct Entry {
+        std::u16string_view name;
+        Field field;
+    };
+    static const auto table = [] {
+        std::vector<std::vector<Entry>> byLength(20);
+        for (const auto& [n, f] : FieldNames()) byLength[n.size()].push_back({n, f});
+        return byLength;
+    }();
+    if (name.size() >= table.size()) return kFieldCount;
+    for (const Entry& e : table[name.size()])
+        if (e.name.front() == name.front() && e.name == name) return e.field;
+    return kFieldCount;
+}
+
 // The 42 text columns of both contact inserts, in statement order: the member
 // that fills each, or kFieldCount for a column left empty.
 constexpr Field kTextColumns[] = {
@@ -305,10 +324,9 @@ struct ContactTexts {
     // Takes the member when it is one of the kept texts. The view lives as
     // long as the contact's value.
     bool Take(const CJsonValue& member) {
-        const auto& names = FieldNames();
-        auto f = names.find(member.Name());
-        if (f == names.end()) return false;
-        fields[f->second] = member.AsStringView();
+        const Field f = FieldOf(member.Name());
+        if (f == kFieldCount) return false;
+        fields[f] = member.AsStringView();
         return true;
     }
 
