@@ -441,7 +441,9 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
     }
     if (mode < kSearchAll || mode > kSearchAddress) mode = kSearchAll;
     const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
-    if (m_useSnapshot && m_snapshot->Loaded() && m_snapshot->DbPath() == dbPath) {
+    // The snapshot serves the modes of LIKE statements; any other goes to the file.
+    const bool likeMode = mode == kSearchAll || mode == kSearchName || mode == kSearchAddress;
+    if (likeMode && m_useSnapshot && m_snapshot->Loaded() && m_snapshot->DbPath() == dbPath) {
         // The records of the last list are written over: their texts keep
         // their room, and a keystroke that finds everyone allocates little.
         m_rows.clear();

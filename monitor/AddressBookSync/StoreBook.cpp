@@ -461,17 +461,18 @@ void StoreShareGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, int 
 class ContactInsert {
 public:
     ContactInsert(CSqlite& db, const char16_t* format, bool withSortid)
-        : m_format(format), m_insert(db, BoundText(format)), m_withSortid(withSortid) {}
+        : m_format(format), m_insert(db, BoundContactText(format)), m_withSortid(withSortid) {}
 
     CSqliteStatement& Statement() { return m_insert; }
 
     RowResult Add(BookWriter& w, uint32_t cgId, const ContactTexts& texts, uint32_t sortid) {
         std::u16string_view columns[kTextColumnCount];
         texts.Columns(columns);
-        m_insert.BindInt(1, cgId);
-        m_insert.BindInt(2, 0);
-        for (size_t k = 0; k < kTextColumnCount; ++k) m_insert.BindText(int(3 + k), columns[k]);
-        if (m_withSortid) m_insert.BindInt(int(3 + kTextColumnCount), sortid);
+        int parameter = 1;
+        m_insert.BindInt(parameter++, cgId);
+        for (size_t k = 0; k < kTextColumnCount; ++k)
+            if (kTextColumns[k] != kFieldCount) m_insert.BindText(parameter++, columns[k]);
+        if (m_withSortid) m_insert.BindInt(parameter, sortid);
         return w.Insert(m_insert, [&] {
             NumberText cg(cgId), call(0), sort(sortid);
             std::u16string_view values[2 + kTextColumnCount + 1];
@@ -488,6 +489,30 @@ public:
     }
 
 private:
+    // The insert with parameters for the values a contact brings; the columns
+    // every row leaves empty, and call_number, are constants of the statement.
+    static std::u16string BoundContactText(std::u16string_view format) {
+        std::u16string text;
+        size_t placeholder = 0;
+        for (size_t i = 0; i < format.size(); ++i) {
+            const bool quotedText = format.compare(i, 4, u"'%s'") == 0;
+            if (!quotedText && format.compare(i, 3, u"%lu") != 0) {
+                text += format[i];
+                continue;
+            }
+            // Placeholders: cg_id, call_number, the text columns, sortid.
+            const size_t k = placeholder++;
+            if (k == 1)
+                text += u'0';
+            else if (k >= 2 && k < 2 + kTextColumnCount && kTextColumns[k - 2] == kFieldCount)
+                text += u"''";
+            else
+                text += u'?';
+            i += quotedText ? 3 : 2;
+        }
+        return text;
+    }
+
     StatementText m_format;
     CSqliteStatement m_insert;
     bool m_withSortid;
