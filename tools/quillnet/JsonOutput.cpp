@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/quillnet/JsonWriter.h"
 
@@ -14,33 +16,41 @@ void Emit(const JsonWriter& json) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-void GroupNodes(JsonWriter& json, const CContactDirectory& dir, int node, int level) {
+// Depth first without recursion: a chain of groups thousands deep must not
+// exhaust the stack.
+void GroupNodes(JsonWriter& json, const CContactDirectory& dir, int top) {
     const GroupTrees& trees = dir.Trees();
-    const GroupNode& n = trees.nodes[size_t(node)];
-    json.BeginObject();
-    json.Key("id");
-    json.Number(n.record.id);
-    json.Key("name");
-    json.String(n.record.name);
-    json.Key("shared");
-    json.Bool(n.record.shared);
-    json.Key("level");
-    json.Number(level);
-    json.Key("parent");
-    if (n.parent < 0)
-        json.Null();
-    else
-        json.Number(trees.nodes[size_t(n.parent)].record.id);
-    json.Key("children");
-    json.Number(static_cast<long long>(n.children.size()));
-    json.Key("expanded");
-    json.Bool(n.expanded);
-    json.Key("company");
-    json.Bool(n.company);
-    json.Key("selected");
-    json.Bool(node == dir.SelectedNode());
-    json.EndObject();
-    for (int child : n.children) GroupNodes(json, dir, child, level + 1);
+    std::vector<std::pair<int, long long>> pending{{top, 0}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        const GroupNode& n = trees.nodes[size_t(node)];
+        json.BeginObject();
+        json.Key("id");
+        json.Number(n.record.id);
+        json.Key("name");
+        json.String(n.record.name);
+        json.Key("shared");
+        json.Bool(n.record.shared);
+        json.Key("level");
+        json.Number(level);
+        json.Key("parent");
+        if (n.parent < 0)
+            json.Null();
+        else
+            json.Number(trees.nodes[size_t(n.parent)].record.id);
+        json.Key("children");
+        json.Number(static_cast<long long>(n.children.size()));
+        json.Key("expanded");
+        json.Bool(n.expanded);
+        json.Key("company");
+        json.Bool(n.company);
+        json.Key("selected");
+        json.Bool(node == dir.SelectedNode());
+        json.EndObject();
+        for (auto child = n.children.rbegin(); child != n.children.rend(); ++child)
+            pending.emplace_back(*child, level + 1);
+    }
 }
 
 }  // namespace
@@ -71,7 +81,7 @@ void PrintGroupsJson(const CContactDirectory& dir) {
     json.BeginObject();
     json.Key("groups");
     json.BeginArray();
-    for (int top : trees.topLevel) GroupNodes(json, dir, top, 0);
+    for (int top : trees.topLevel) GroupNodes(json, dir, top);
     json.EndArray();
     long long shared = 0;
     for (const GroupNode& n : trees.nodes) shared += n.record.shared ? 1 : 0;

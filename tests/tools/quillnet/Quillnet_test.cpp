@@ -131,6 +131,13 @@ TEST(QuillnetCommands, GroupsPrintsADeepChain) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("g200001  [200001]"), std::string::npos);
     EXPECT_LT(run.output.size(), size_t(200001) * 120) << "the indentation grew with the depth";
+    // The JSON form, whose objects are flat, too.
+    const qntest::QuillnetResult json = qntest::RunQuillnet(
+        {"--folder", plat::Utf16ToUtf8(folder.Path()), "groups", "deep@corp.cn", "--json"});
+    EXPECT_EQ(json.exitCode, 0) << json.err.substr(0, 500);
+    EXPECT_NE(
+        json.out.find("\"name\": \"g200001\",\n      \"shared\": true,\n      \"level\": 200000,"),
+        std::string::npos);
 }
 
 }  // namespace
