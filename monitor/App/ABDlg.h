@@ -19,9 +19,10 @@
 // - RequestClose() may be called from any thread at any time: the monitor ends
 //   as on WM_AB_QUIT (CloseAll, log closed). Called before the window exists,
 //   the monitor ends as soon as it has been made.
-// - Run never calls exit() and installs no signal handler; the crash handler
-//   (a process-wide fault handler) is installed unless switched off with
-//   SetInstallCrashHandler(false), as a host that has its own will want.
+// - Run never calls exit() and installs no signal handler of its own. The
+//   crash handler (process-wide: it writes "ABMonitor_%u.dmp" and starts the
+//   crash reporter) is installed in its place in the start-up only when asked
+//   for with SetInstallCrashHandler(true), as main does; a host keeps its own.
 // - Everything Run sets up it takes down again (the instance mutex, the log,
 //   the address buttons, the worker thread, the hot key), so a later Run in
 //   the same process starts afresh.
@@ -33,6 +34,7 @@
 #include <string>
 
 #include "monitor/App/MonitorLink.h"
+#include "platform/Sync.h"
 #include "platform/desktop/Window.h"
 
 namespace plat {
@@ -49,6 +51,10 @@ uint32_t OwnSessionId();
 // Updater swap: a downloaded "Update.exed" in the program folder replaces
 // "Update.exe", through "Update.exeb". Logs each failed step.
 void SwapUpdater();
+
+// The crash handler of the monitor: "ABMonitor_%u.dmp" in the program folder,
+// then the crash reporter "ErrorReport" started with the dump's name.
+bool InstallMonitorCrashHandler();
 
 // The six shared fonts, by number 1 to 6 ("宋体" 12 semi-bold, normal,
 // semi-bold; "Arial" 15 normal, semi-bold, normal). Made once per process.
@@ -84,7 +90,8 @@ private:
 
     MonitorWindowFactories m_windows;
     std::u16string m_programFolder;
-    bool m_crashHandler = true;
+    bool m_crashHandler = false;
+    plat::NamedMutex m_instance;
     bool m_secondInstance = false;
     bool m_logOpened = false;
     std::atomic<bool> m_closeRequested{false};
