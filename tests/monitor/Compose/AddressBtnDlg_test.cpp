@@ -222,6 +222,9 @@ TEST_F(AddressBtnDlgTest, Screenshots) {
     for (const Shot& s : shots) {
         ComposeWindow w = s.make();
         ASSERT_NE(Attach(w), nullptr);
+        // Foxmail's real toolbar draws its buttons, not its window name, as
+        // the simulated one would.
+        if (w.kind == 2) SetWindowText(w.parent, u"");
         Advance(600);
         const std::u16string path = ScreenshotPath(s.file);
         ASSERT_TRUE(SaveScreenshot(w.top, path));
