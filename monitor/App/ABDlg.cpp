@@ -5,6 +5,8 @@
 #include "monitor/App/nullDialog.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Compose/AddressBtnDlg.h"
+#include "monitor/Compose/ComposeDetect.h"
+#include "monitor/Compose/ProcessInfo.h"
 #include "platform/CrashHandler.h"
 #include "platform/Error.h"
 #include "platform/File.h"
@@ -128,6 +130,9 @@ bool CABDlgApp::InitInstance() {
     SwapUpdater();
     CreateSharedFonts();
     if (m_crashHandler) InstallMonitorCrashHandler();
+    // A run in a process that ran the monitor before looks at the desktop anew.
+    ResetComposeDetection();
+    ResetProcessNameCache();
 
     nullDialog monitor(m_windows);
     if (monitor.MakeWindow()) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "monitor/App/ABDlg.h"
+#include "monitor/Compose/AddressBtnDlg.h"
 #include "monitor/Controls/Messages.h"
 #include "platform/CrashHandler.h"
 #include "platform/ProcessStart.h"
@@ -75,6 +76,27 @@ TEST_F(ABDlgTest, MakesTheDataFoldersRunsTheMonitorWindowAndEndsOnQuit) {
     EXPECT_EQ(RunWith(*app, [&] { EXPECT_TRUE(Exists(u"account")); }), 0);
     EXPECT_EQ(LogCount("ServiceProc:"), 2u);
     EXPECT_EQ(SharedFont(5), Font(u"Arial", 15, FW_SEMIBOLD));
+}
+
+TEST_F(ABDlgTest, EachRunInTheProcessAttachesTheButtonsOfTheComposeWindowInFrontAnew) {
+    qnfix::ComposeWindow outlook = desk.Outlook();
+    SetForegroundWindow(outlook.top);
+    auto app = App();
+    for (int run = 0; run < 2; ++run) {
+        const uint64_t start = ClockNow();
+        bool attached = false;
+        SetIdleHook([&] {
+            if (!attached && ButtonOf(outlook.parent)) {
+                attached = true;
+                PostMessage(app->MonitorWindow(), WM_AB_QUIT);
+                return true;
+            }
+            return ClockNow() - start < 60000 && AdvanceToNextTimer();
+        });
+        EXPECT_EQ(app->Run(), 0);
+        EXPECT_TRUE(attached) << "run " << run;
+        EXPECT_EQ(ButtonOf(outlook.parent), nullptr) << "run " << run;
+    }
 }
 
 TEST_F(ABDlgTest, ASecondStartInTheSessionEndsSilentlyAndAnotherSessionIsNotBlocked) {
