@@ -1,5 +1,7 @@
 #include "monitor/AddressBookSync/WebProgressDlg.h"
 
+#include <iterator>
+
 #include "monitor/Controls/SkinDrawing.h"
 #include "platform/gfx/WindowDefs.h"
 

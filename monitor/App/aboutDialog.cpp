@@ -1,5 +1,8 @@
 #include "monitor/App/aboutDialog.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "monitor/Common/FileCook.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/SkinPack.h"

@@ -1,8 +1,5 @@
 #include "monitor/App/nullDialog.h"
 
-#include <chrono>
-#include <system_error>
-
 #include "monitor/AddressBookSync/WebProgressDlg.h"
 #include "monitor/App/aboutDialog.h"
 #include "monitor/Common/Log.h"
@@ -45,41 +42,6 @@ void ShowRestored(HWND h) { ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW); }
 
 }  // namespace
 
-// --- ServiceProc -------------------------------------------------------------------------
-
-void CServiceProc::Start(bool failStart) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_run = true;
-    try {
-        if (failStart) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        m_thread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        m_run = false;
-    }
-}
-
-bool CServiceProc::IsRunning() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_run;
-}
-
-void CServiceProc::Stop() {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_run = false;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
-}
-
-void CServiceProc::Run() {
-    std::unique_lock<std::mutex> lock(m_lock);
-    WRITE_LOGF(u"ServiceProc:%s\r\n", m_run ? u"true" : u"false");
-    while (m_run) m_wake.wait_for(lock, std::chrono::milliseconds(1000));
-    lock.unlock();
-    WRITE_LOG(u"ABMonitor ServiceProc Exit\r\n");
-}
-
 // --- The window ------------------------------------------------------------------------------
 
 nullDialog::nullDialog(MonitorWindowFactories factories)
@@ -94,6 +56,18 @@ nullDialog::~nullDialog() {
     if (m_progress) m_progress->DestroyWindow();
     if (m_book) m_book->CloseOwned();
     if (m_login) m_login->CloseOwned();
+    // Freed here, while every member they might call back into still stands.
+    m_about.reset();
+    m_progress.reset();
+    m_book.reset();
+    m_login.reset();
+    FreeRetired();
+}
+
+void nullDialog::FreeRetired() {
+    // Taken out first: a window's destructor may ask to retire another.
+    std::vector<std::shared_ptr<void>> retired;
+    retired.swap(m_retired);
 }
 
 bool nullDialog::OnInitDialog() {
@@ -131,7 +105,7 @@ LRESULT nullDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             m_sync.OnSyncEvent(wParam, lParam);
             return 0;
         case WM_AB_FREEWINDOWS:
-            m_retired.clear();
+            FreeRetired();
             return 0;
         case WM_HOTKEY:
             OnHotKey(int(wParam));

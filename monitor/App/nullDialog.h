@@ -16,14 +16,12 @@
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/App/MonitorLink.h"
+#include "monitor/App/ServiceProc.h"
 #include "monitor/Compose/AddressBtnDlg.h"
 #include "monitor/Compose/ComposeDetect.h"
 #include "monitor/Controls/Messages.h"
@@ -37,27 +35,6 @@ class aboutDialog;
 // The hot key's id: inside 0x0000-0xBFFF, the range an application may use
 // for its hot keys. Only equality with WM_HOTKEY's parameter matters.
 constexpr int kMonitorHotKeyId = 0x0804;
-
-// The background worker: it only sleeps and logs, and the monitor ends when
-// it could not be started. Its run flag is read and written under its lock.
-class CServiceProc {
-public:
-    ~CServiceProc() { Stop(); }
-    // Sets the run flag and starts the thread; clears the flag when the
-    // thread cannot be started (or `failStart` says so, for tests).
-    void Start(bool failStart = false);
-    bool IsRunning();
-    // Clears the flag and waits for the thread (the monitor's end).
-    void Stop();
-
-private:
-    void Run();
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_run = false;
-    std::thread m_thread;
-};
 
 class nullDialog : public CDialog, public CMonitorLink, public CSyncWindows {
 public:
@@ -120,6 +97,7 @@ private:
 
     void OnTimer(uintptr_t id);
     void OnDestroy();
+    void FreeRetired();
     void OnHotKey(int id);
     void OnLoggedIn();
     void OnSwitchAccount();
