@@ -1,16 +1,13 @@
 #include "monitor/App/nullDialog.h"
 
 #include "monitor/AddressBookSync/WebProgressDlg.h"
+#include "monitor/App/Updater.h"
 #include "monitor/App/aboutDialog.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Compose/HotKey.h"
 #include "monitor/Compose/ProcessInfo.h"
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/Messages.h"
-#include "platform/Path.h"
-#include "platform/ProcessStart.h"
-#include "platform/Profile.h"
-#include "platform/desktop/SimProcesses.h"
 
 using namespace plat;
 
@@ -132,7 +129,7 @@ void nullDialog::OnTimer(uintptr_t id) {
     switch (id) {
         case kUpdateTimer:
             KillTimer(m_hWnd, kUpdateTimer);
-            StartAutoUpdate();
+            StartAutomaticUpdateCheck();
             break;
         case kLoginTimer:
             KillTimer(m_hWnd, kLoginTimer);
@@ -154,14 +151,6 @@ void nullDialog::OnDestroy() {
     if (m_hotKeyId != -1) UnregisterHotKey(m_hWnd, m_hotKeyId);
     m_hotKeyId = -1;
     for (const TimerPlan& t : kTimers) KillTimer(m_hWnd, t.id);
-}
-
-void nullDialog::StartAutoUpdate() {
-    const std::u16string folder = ProgramFolder();
-    if (GetPrivateProfileInt(u"AUTOCHECKUPDATE", u"IsAuto", 0, JoinPath({folder, u"conf", u"server.ini"})) != 2)
-        return;
-    ShellExecute(nullptr, u"open", JoinPath(folder, std::u16string(u"Update") + kExecutableSuffix),
-                 u"16", u"", SW_SHOWNORMAL);
 }
 
 void nullDialog::OnHotKey(int id) {

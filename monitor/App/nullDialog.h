@@ -104,7 +104,6 @@ private:
     void OnOpenBook(plat::HWND anchor, int kind);
     void ShowBookWindow();
     void ShowLoginWindow();
-    void StartAutoUpdate();
     // Windows asked to go while one of their own handlers may be running are
     // freed later, outside it.
     template <class T>
