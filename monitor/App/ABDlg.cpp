@@ -114,7 +114,8 @@ bool CABDlgApp::InitInstance() {
     RegisterMonitorDialogTemplates();
 
     bool existed = false;
-    if (m_instance.Create(InstanceMutexName(OwnSessionId()), &existed) && existed) {
+    const uint32_t session = m_sessionId >= 0 ? uint32_t(m_sessionId) : OwnSessionId();
+    if (m_instance.Create(InstanceMutexName(session), &existed) && existed) {
         m_instance.Close();
         m_secondInstance = true;
         return false;

@@ -8,14 +8,19 @@
 //
 //     CABDlgApp app;                          // the program's own windows
 //     app.SetProgramFolder(u"/some/folder");  // optional; default: the executable's folder
+//     app.SetSessionId(2);                    // optional; default: this process's session
 //     int exitCode = app.Run();               // returns when the monitor ends
+//
+// The program folder is process-wide (plat::ProgramFolder): Run sets it before
+// anything reads it, and every path of the monitor is built from it.
 //
 // - Run owns the calling thread until the monitor window's modal loop ends:
 //   every window of the monitor belongs to that thread, and its timers are
 //   those of the desktop's clock (real or hand-driven).
 // - A second start in the same session returns at once with 0, having shown,
 //   logged and touched nothing (SecondInstance() then tells so). The session
-//   is the one of this process in the process table in force.
+//   is the one given with SetSessionId, else the one of this process in the
+//   process table in force.
 // - RequestClose() may be called from any thread at any time: the monitor ends
 //   as on WM_AB_QUIT (CloseAll, log closed). Called before the window exists,
 //   the monitor ends as soon as it has been made.
@@ -71,6 +76,7 @@ public:
 
     void SetProgramFolder(std::u16string folder) { m_programFolder = std::move(folder); }
     void SetInstallCrashHandler(bool on) { m_crashHandler = on; }
+    void SetSessionId(uint32_t sessionId) { m_sessionId = int64_t(sessionId); }
 
     // The start-up, the monitor window's modal loop and the exit processing;
     // returns the program's exit code.
@@ -91,6 +97,7 @@ private:
     MonitorWindowFactories m_windows;
     std::u16string m_programFolder;
     bool m_crashHandler = false;
+    int64_t m_sessionId = -1;  // -1: this process's
     plat::NamedMutex m_instance;
     bool m_secondInstance = false;
     bool m_logOpened = false;

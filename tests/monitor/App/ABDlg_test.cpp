@@ -114,13 +114,18 @@ TEST_F(ABDlgTest, ASecondStartInTheSessionEndsSilentlyAndAnotherSessionIsNotBloc
     });
     EXPECT_FALSE(first->SecondInstance());
 
-    NamedMutex one, other;
+    EXPECT_EQ(OwnSessionId(), 1u);  // the simulated desktop lists us in session 1
+
+    // While session 1's monitor runs, session 2's starts.
+    NamedMutex one;
     bool existed = true;
     ASSERT_TRUE(one.Create(InstanceMutexName(1), &existed));
     EXPECT_FALSE(existed);
-    ASSERT_TRUE(other.Create(InstanceMutexName(2), &existed));
-    EXPECT_FALSE(existed);
-    EXPECT_EQ(OwnSessionId(), 1u);  // the simulated desktop lists us in session 1
+    auto other = App();
+    other->SetSessionId(2);
+    EXPECT_EQ(RunWith(*other, {}), 0);
+    EXPECT_FALSE(other->SecondInstance());
+    EXPECT_EQ(LogCount("ServiceProc:"), 2u);
 }
 
 TEST_F(ABDlgTest, RequestCloseEndsTheMonitorFromAnyThreadEvenBeforeItsWindowExists) {
