@@ -194,8 +194,7 @@ TEST_F(ABDlgTest, ACrashWritesOneDumpAndStartsTheReporterWithItsName) {
     EXPECT_EXIT(
         {
             InstallMonitorCrashHandler();
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
+            std::raise(SIGSEGV);  // as a stray pointer would, without the sanitizers' objection
         },
         ::testing::KilledBySignal(SIGSEGV), "");
 
