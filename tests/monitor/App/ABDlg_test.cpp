@@ -103,6 +103,8 @@ TEST_F(ABDlgTest, ASecondStartInTheSessionEndsSilentlyAndAnotherSessionIsNotBloc
     auto first = App();
     auto second = App();
     RunWith(*first, [&] {
+        // The first monitor's worker has said it runs; nothing else writes now.
+        for (int i = 0; i < 500 && LogCount("ServiceProc:") == 0; ++i) Sleep(10);
         const auto logSize = FileSize(folder.Join(u"ABMonitor_log.txt"));
         EXPECT_EQ(second->Run(), 0);
         EXPECT_TRUE(second->SecondInstance());
