@@ -78,6 +78,31 @@ TEST_F(ABDlgTest, MakesTheDataFoldersRunsTheMonitorWindowAndEndsOnQuit) {
     EXPECT_EQ(SharedFont(5), Font(u"Arial", 15, FW_SEMIBOLD));
 }
 
+// The program's own windows: the login window opens after one and a half
+// seconds and goes with the monitor.
+TEST_F(ABDlgTest, TheProgramsOwnLoginWindowOpensAndClosesWithTheMonitor) {
+    const std::u16string installed = Utf8ToUtf16(QN_PROGRAM_DIR);
+    for (const char16_t* file : {u"login.db", u"Address.db", u"sysconfig.ini"})
+        CopyFile(JoinPath(installed, file), folder.Join(file), false);
+    qntest::CopyFolderFiles(JoinPath(installed, u"conf"), folder.Join(u"conf"));
+    CABDlgApp app;
+    app.SetProgramFolder(folder.Path());
+    const uint64_t start = ClockNow();
+    HWND login = nullptr;
+    SetIdleHook([&] {
+        if (ClockNow() - start < 2000) return AdvanceToNextTimer();
+        if (!login) {
+            login = FindWindow(nullptr, u"Quillnet通讯录同步插件");
+            EXPECT_TRUE(login && IsWindowVisible(login));
+            PostMessage(app.MonitorWindow(), WM_AB_QUIT);
+        }
+        return true;
+    });
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(IsWindow(login));
+}
+
 TEST_F(ABDlgTest, EachRunInTheProcessAttachesTheButtonsOfTheComposeWindowInFrontAnew) {
     qnfix::ComposeWindow outlook = desk.Outlook();
     SetForegroundWindow(outlook.top);
