@@ -1,8 +1,8 @@
 // quillnet: the monitor's logic without windows, for administrators, scripts and
 // the demonstration. Usage: quillnet [--folder DIR] COMMAND ARGS...
 #include <cstdio>
-#include <cstring>
 
+#include "platform/Console.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tools/quillnet/Command.h"
@@ -40,12 +40,13 @@ int Usage() {
 
 int main(int argc, char** argv) {
     quillnet::Args args;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
-            plat::SetProgramFolder(plat::Utf8ToUtf16(argv[++i]));
+    const std::vector<std::string> given = plat::ProgramArguments(argc, argv);
+    for (size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == "--folder" && i + 1 < given.size()) {
+            plat::SetProgramFolder(plat::Utf8ToUtf16(given[++i]));
             continue;
         }
-        args.emplace_back(argv[i]);
+        args.push_back(given[i]);
     }
     if (args.empty()) return Usage();
     std::string name = args.front();
