@@ -19,6 +19,9 @@ wine_start() {
     wineboot --init >/dev/null 2>&1
   fi
   wineserver -p 600
+  # The prefix's own processes (services.exe and friends) start with the first
+  # program and outlive it; started here, they hold no test's output pipe open.
+  wine cmd.exe /c ver >/dev/null 2>&1 </dev/null
 }
 
 wine_stop() {

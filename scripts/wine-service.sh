@@ -29,13 +29,23 @@ wait_state() {
   echo "service: state $(state), expected $1" >&2
   return 1
 }
-fail() { echo "service: $*" >&2; cat "$folder/ABService_log.txt" >&2 2>/dev/null || true; exit 1; }
+fail() {
+  echo "service: $*" >&2
+  iconv -f UTF-16LE -t UTF-8 "$folder/ABService_log.txt" >&2 2>/dev/null || true
+  exit 1
+}
 cleanup() {
   wine taskkill /F /IM OUTLOOK.EXE >/dev/null 2>&1 || true
   wine taskkill /F /IM explorer.exe /FI "MODULES eq none" >/dev/null 2>&1 || true
   wine taskkill /F /IM QuillnetM-PluginMonitor.exe >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
+
+# A service of that name left by an earlier, broken run goes first.
+if wine sc query "$name" >/dev/null 2>&1; then
+  wine sc stop "$name" >/dev/null 2>&1 || true
+  wine sc delete "$name" >/dev/null 2>&1 || true
+fi
 
 echo "== install (and start) the service"
 wine 'C:\Quillnet\QuillnetM-PluginSrv.exe' /install
@@ -55,7 +65,12 @@ for _ in $(seq 1 100); do
 done
 [ -s "$folder/monitor-starts.txt" ] || fail "no monitor started"
 echo "monitor started: $(head -n 1 "$folder/monitor-starts.txt" | tr -d '\r')"
-wine tasklist 2>/dev/null | tr -d '\r' | grep -i 'QuillnetM-PluginMonitor' || fail "the monitor is not running"
+iconv -f UTF-16LE -t UTF-8 "$folder/ABService_log.txt" | grep -q 'CreateProcessAsUser success' ||
+  fail "the log does not tell of the start"
+
+echo "== the monitor runs (Wine's tasklist lists nothing; taskkill finds it)"
+wine taskkill /F /IM QuillnetM-PluginMonitor.exe >/dev/null 2>&1 || fail "no monitor process"
+echo "monitor found and ended"
 
 echo "== stop the service"
 wine sc stop "$name" >/dev/null
@@ -71,4 +86,4 @@ done
 if wine sc query "$name" >/dev/null 2>&1; then fail "still installed after /uninstall"; fi
 echo "removed"
 echo "== the service's log"
-tr -d '\r' <"$folder/ABService_log.txt" | tail -n 12
+iconv -f UTF-16LE -t UTF-8 "$folder/ABService_log.txt" | tr -d '\r' | tail -n 12
