@@ -12,7 +12,8 @@ bool StdoutIsTerminal();
 
 // The arguments after the program's name, as UTF-8 text. On Windows they come
 // from the wide command line (the narrow one loses what the ANSI code page
-// cannot hold), and the console is switched to UTF-8 output to match.
+// cannot hold), the console is switched to UTF-8 output to match, and the
+// standard streams write their bytes unchanged ("\n" stays "\n").
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 }  // namespace plat

@@ -28,9 +28,16 @@ DWORD VerifyWith(HCERTCHAINENGINE engine, PCCERT_CONTEXT certificate, const std:
     policy.pvExtraPolicyPara = &ssl;
     CERT_CHAIN_POLICY_STATUS status = {};
     status.cbSize = sizeof status;
-    DWORD result = ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status)
-                       ? status.dwError
-                       : ::GetLastError();
+    BOOL checked = ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status);
+    DWORD result = checked ? status.dwError : ::GetLastError();
+    if (!checked && result == 0) result = DWORD(TRUST_E_FAIL);
+    // Fail closed: a policy check that could not run, or a chain the engine
+    // itself marks as not trusted, is never taken for a trusted server.
+    constexpr DWORD kUntrusted = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN |
+                                 CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_NOT_TIME_VALID |
+                                 CERT_TRUST_IS_REVOKED | CERT_TRUST_IS_CYCLIC;
+    if (result == 0 && (chain->TrustStatus.dwErrorStatus & kUntrusted))
+        result = DWORD(CERT_E_UNTRUSTEDROOT);
     ::CertFreeCertificateChain(chain);
     return result;
 }

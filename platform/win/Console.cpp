@@ -1,5 +1,10 @@
 #include "platform/Console.h"
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 #include "platform/Text.h"
 #include "platform/win/WinString.h"
 #include <shellapi.h>
@@ -19,6 +24,9 @@ std::vector<std::string> ProgramArguments(int, char**) {
     for (int i = 1; i < count; ++i) out.push_back(Utf16ToUtf8(win::Narrow16(wide[i])));
     ::LocalFree(wide);
     ::SetConsoleOutputCP(CP_UTF8);
+    // Lines end as the program writes them, as on the other systems.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     return out;
 }
 

@@ -139,7 +139,8 @@ std::vector<std::u16string> ListDirectory(std::u16string_view path) {
 
 bool DiskFreeBytes(std::u16string_view path, uint64_t& freeBytes) {
     std::u16string p(path);
-    while (!p.empty() && AttributesOf(p) == INVALID_FILE_ATTRIBUTES) p = std::u16string(FolderOf(p));
+    // The nearest existing folder: the system asks for a folder, not a file.
+    while (!p.empty() && !DirectoryExists(p)) p = std::u16string(FolderOf(p));
     if (p.empty()) p = u".";
     // "C:" alone names the drive's current folder; the root is meant.
     if (p.size() == 2 && p[1] == u':') p += u'\\';

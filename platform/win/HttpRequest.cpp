@@ -43,7 +43,7 @@ struct HttpRequest::Impl {
     std::vector<std::u16string> headers;
     InternetHandle session, connection, request;
     bool sent = false, headerDone = false;
-    uint64_t contentLength = 0, written = 0;
+    uint64_t contentLength = 0, written = 0, received = 0;
 
     bool Aborted() {
         if (abortCheck && abortCheck()) {
@@ -58,7 +58,7 @@ struct HttpRequest::Impl {
         connection.Reset();
         session.Reset();
         sent = headerDone = false;
-        contentLength = written = 0;
+        contentLength = written = received = 0;
     }
 
     // With a CA of our own the system's client would refuse the server before
@@ -134,6 +134,8 @@ bool HttpRequest::Send(uint64_t contentLength) {
     ::InternetSetOptionW(d.session.h, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
     ::InternetSetOptionW(d.session.h, INTERNET_OPTION_SEND_TIMEOUT, &sendMs, sizeof sendMs);
     ::InternetSetOptionW(d.session.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs,
+                         sizeof receiveMs);
+    ::InternetSetOptionW(d.session.h, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &receiveMs,
                          sizeof receiveMs);
     d.connection.h = ::InternetConnectW(d.session.h, win::Wide(d.host).c_str(), d.port, nullptr,
                                         nullptr, INTERNET_SERVICE_HTTP, 0, 0);
@@ -235,6 +237,14 @@ int64_t HttpRequest::Read(void* buffer, size_t length) {
     DWORD chunk = length > 0x100000 ? 0x100000 : DWORD(length);
     if (!::InternetReadFile(d.request.h, buffer, chunk, &n)) {
         win::FailWithSystemError();
+        return -1;
+    }
+    d.received += n;
+    // A connection that ends before the announced length is a failed transfer,
+    // not the end of the reply.
+    uint64_t announced = 0;
+    if (n == 0 && QueryContentLength(announced) && d.received < announced) {
+        plat::SetLastError(ERROR_INTERNET_CONNECTION_RESET);
         return -1;
     }
     return n;
