@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # cmake -DFOLDER=<program folder> -DOUT=<zip> -P MakePackage.cmake: zips the
 # Windows programs and the data beside them. Test programs, stand-ins and
 # what the tests leave behind stay out.

@@ -12,7 +12,7 @@ export TZ=Asia/Shanghai
 
 wine_start() {
   # Wine takes its code page from the locale, which must exist on the machine.
-  if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  if ! locale -a 2>/dev/null | grep -i '^zh_CN\.utf-\?8$' >/dev/null; then
     localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
