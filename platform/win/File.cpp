@@ -138,14 +138,14 @@ std::vector<std::u16string> ListDirectory(std::u16string_view path) {
 }
 
 bool DiskFreeBytes(std::u16string_view path, uint64_t& freeBytes) {
-    std::u16string p(path);
     // The nearest existing folder: the system asks for a folder, not a file.
-    while (!p.empty() && !DirectoryExists(p)) p = std::u16string(FolderOf(p));
-    if (p.empty()) p = u".";
+    std::u16string_view folder = path;
+    while (!folder.empty() && !DirectoryExists(folder)) folder = FolderOf(folder);
+    std::wstring p = folder.empty() ? std::wstring(L".") : win::Wide(folder);
     // "C:" alone names the drive's current folder; the root is meant.
-    if (p.size() == 2 && p[1] == u':') p += u'\\';
+    if (p.size() == 2 && p[1] == L':') p.push_back(L'\\');
     ULARGE_INTEGER available;
-    if (!::GetDiskFreeSpaceExW(win::Wide(p).c_str(), &available, nullptr, nullptr))
+    if (!::GetDiskFreeSpaceExW(p.c_str(), &available, nullptr, nullptr))
         return win::FailWithSystemError();
     freeBytes = available.QuadPart;
     return true;
