@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "monitor/AddressBook/ContactSnapshot.h"
 #include "monitor/Common/AddressDbLock.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/Pinyin.h"
@@ -40,6 +41,10 @@ const SearchStatements kSearchStatements[] = {
      u"order by %s",
      u"select cg_id,id,name,email,mobile,sortid from contact_share where email like '%%%s%%' "
      u"ESCAPE '/' order by %s"},
+    // Initials: SQL cannot spell pinyin, so every contact is read and the
+    // initials are matched here.
+    {u"select cg_id,id,name,email,mobile from contact_self order by %s",
+     u"select cg_id,id,name,email,mobile,sortid from contact_share order by %s"},
 };
 
 // After Open or Query failed; a store that closed itself has no text left.
@@ -175,6 +180,17 @@ std::u16string SortKeyOf(std::u16string_view name) {
     return key.empty() ? std::u16string(name) : key;
 }
 
+bool HasInitials(std::u16string_view name, std::u16string_view upperLetters) {
+    return Initials(name).find(upperLetters) != std::u16string::npos;
+}
+
+std::u16string UpperAscii(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    return out;
+}
+
 std::u16string FirstLetterOf(std::u16string_view name) {
     if (name.empty()) return {};
     const char16_t c = name.front();
@@ -262,6 +278,11 @@ void ExpandTopLevel(GroupTrees& trees, int firstNode) {
 
 }  // namespace
 
+CContactDirectory::CContactDirectory(std::u16string dbPath)
+    : m_dbPath(std::move(dbPath)), m_snapshot(std::make_unique<CContactSnapshot>()) {}
+
+CContactDirectory::~CContactDirectory() = default;
+
 void CContactDirectory::LoadGroupTrees() {
     ClearList();  // rows point into the maps
     m_trees = GroupTrees();
@@ -277,6 +298,8 @@ void CContactDirectory::LoadGroupTrees() {
                        kPrivateRootName, privateGroups, m_trees.privateNames);
             ReadGroups(db, u"select * from contact_group_share order by id asc;", true, m_dbPath,
                        kSharedRootName, sharedGroups, m_trees.sharedNames);
+            // A book that cannot be read whole is searched in the file.
+            if (!m_snapshot->Load(db, m_dbPath)) LogStoreError(db);
         }
         db.Close();
     }
@@ -291,6 +314,23 @@ void CContactDirectory::LoadGroupTrees() {
 void CContactDirectory::SelectNode(int node) {
     m_selected = node >= 0 && size_t(node) < m_trees.nodes.size() ? node : -1;
     AddCardtoList();
+}
+
+// Like Present, with the order of the rows known beforehand: a rank per
+// contact, its place in the list.
+void CContactDirectory::PresentRanked(const std::vector<uint32_t>& ranks) {
+    // Ranks are distinct places in the list of all rows: one pass puts each
+    // match in its place.
+    constexpr size_t kNone = size_t(-1);
+    std::vector<size_t>& byRank = m_byRank;
+    byRank.assign(m_snapshot->Size(), kNone);
+    for (size_t i = 0; i < ranks.size(); ++i) byRank[ranks[i]] = i;
+    m_sorted.reserve(ranks.size());
+    for (size_t place = byRank.size(); place-- > 0;)
+        if (byRank[place] != kNone)
+            m_sorted.push_back({byRank[place], m_snapshot->KeyOf(uint32_t(place))});
+    m_rows.reserve(m_sorted.size());
+    for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
 }
 
 void CContactDirectory::ClearList() {
@@ -409,20 +449,37 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
         }
         return -1;
     }
+    m_found = 0;
+    if (m_selected < 0) {
+        ClearList();
+        return 0;
+    }
+    if (mode < kSearchAll || mode > kSearchInitials) mode = kSearchAll;
+    const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
+    // The snapshot serves the modes of LIKE statements; any other goes to the file.
+    const bool likeMode = mode == kSearchAll || mode == kSearchName || mode == kSearchAddress;
+    if (likeMode && m_useSnapshot && m_snapshot->Loaded() && m_snapshot->DbPath() == dbPath) {
+        // The records of the last list are written over: their texts keep
+        // their room, and a keystroke that finds everyone allocates little.
+        m_rows.clear();
+        m_sorted.clear();
+        m_snapshot->Search(text, mode, m_contacts, m_ranks);
+        PresentRanked(m_ranks);
+        m_found = int(m_contacts.size());
+        m_showsSearch = true;
+        return m_found;
+    }
     const std::u16string escaped = EscapeSearchText(text);
     ClearList();
-    m_found = 0;
-    if (m_selected < 0) return 0;
-    if (mode < kSearchAll || mode > kSearchAddress) mode = kSearchAll;
     const SearchStatements& s = kSearchStatements[mode];
-    // Mode 0 names the text twice, the others once; a surplus argument is unused.
-    std::u16string privateQuery = mode == kSearchAll
-                                      ? plat::Format(s.privateBook, escaped, escaped, kOrderByName)
-                                      : plat::Format(s.privateBook, escaped, kOrderByName);
-    std::u16string sharedQuery = mode == kSearchAll
-                                     ? plat::Format(s.sharedBook, escaped, escaped, kOrderByName)
-                                     : plat::Format(s.sharedBook, escaped, kOrderByName);
-    const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
+    // Mode 0 names the text twice, modes 1 and 2 once, mode 3 not at all.
+    auto query = [&](const char16_t* statement) {
+        if (mode == kSearchAll) return plat::Format(statement, escaped, escaped, kOrderByName);
+        if (mode == kSearchInitials) return plat::Format(statement, kOrderByName);
+        return plat::Format(statement, escaped, kOrderByName);
+    };
+    const std::u16string privateQuery = query(s.privateBook), sharedQuery = query(s.sharedBook);
+    const std::u16string initials = mode == kSearchInitials ? UpperAscii(text) : std::u16string();
     const SharedPath path(dbPath);
     {
         AddressDbLock lock;
@@ -436,8 +493,11 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
                     continue;
                 }
                 const ContactColumns columns(db);
-                while (db.Step() == 0)
-                    m_contacts.push_back(ReadContact(db, columns, shared, 0, path));
+                while (db.Step() == 0) {
+                    ContactRecord c = ReadContact(db, columns, shared, 0, path);
+                    if (mode == kSearchInitials && !HasInitials(c.name, initials)) continue;
+                    m_contacts.push_back(std::move(c));
+                }
                 db.Finalize();
             }
         }

@@ -86,7 +86,9 @@ struct ContactRow {
     const std::u16string* company;     // never null
 };
 
-enum SearchMode { kSearchAll = 0, kSearchName = 1, kSearchAddress = 2 };
+// kSearchInitials: the typed letters, without regard to case, stand anywhere in
+// the pinyin initials of the name ("zs" finds 张三 and 赵爽).
+enum SearchMode { kSearchAll = 0, kSearchName = 1, kSearchAddress = 2, kSearchInitials = 3 };
 
 // The letter filter's argument for names that begin with no letter.
 extern const char16_t kLetterOther[];  // "other"
@@ -104,19 +106,28 @@ std::u16string FirstAddress(const std::u16string& email);
 // are empty. The same as PinyinInitials, by a table of each character's
 // initial filled as characters are met, since a keystroke sorts every result.
 std::u16string SortKeyOf(std::u16string_view name);
+// Whether the name's pinyin initials hold the letters (already upper case).
+bool HasInitials(std::u16string_view name, std::u16string_view upperLetters);
+std::u16string UpperAscii(std::u16string_view text);
 // FirstLetterKey by the same table.
 std::u16string FirstLetterOf(std::u16string_view name);
 
 // Program folder + account\ACCOUNT\Address.db.
 std::u16string AddressDbPathOf(std::u16string_view account);
 
+class CContactSnapshot;
+
 class CContactDirectory {
 public:
-    explicit CContactDirectory(std::u16string dbPath) : m_dbPath(std::move(dbPath)) {}
+    explicit CContactDirectory(std::u16string dbPath);
+    ~CContactDirectory();
+    CContactDirectory(const CContactDirectory&) = delete;
+    CContactDirectory& operator=(const CContactDirectory&) = delete;
 
     // Rebuilds both trees and the three maps, expands the top-level nodes and
     // selects the private top node (none when there is no private top-level
-    // group). The window then lists the selection (SelectNode).
+    // group). The window then lists the selection (SelectNode). The books'
+    // searchable text is read with them, for the searches until the next load.
     void LoadGroupTrees();
     const GroupTrees& Trees() const { return m_trees; }
     int SelectedNode() const { return m_selected; }
@@ -142,6 +153,9 @@ public:
     // the focus the box is only emptied; without it, it shows its placeholder.
     void OnBnClickedBtnClearSearchKey(bool hasFocus);
     bool ShowsSearchResults() const { return m_showsSearch; }
+    // Off: searches run their statements on the file, as before the snapshot
+    // (for the test that holds the two to the same results).
+    void UseSnapshot(bool use) { m_useSnapshot = use; }
     int SearchResultCount() const { return m_found; }
 
     // Appends the node's own contacts (emails whole) and then, depth first in
@@ -156,6 +170,8 @@ public:
 private:
     void ClearList();
     void Present();
+    // Present for a search from the snapshot: the order is known by rank.
+    void PresentRanked(const std::vector<uint32_t>& ranks);
     ContactRow MakeRow(const SortedEntry& entry);
     void ReadGroupContacts(const GroupRecord& group, std::vector<ContactRecord>& out) const;
 
@@ -169,4 +185,9 @@ private:
     std::vector<ContactRecord> m_contacts;
     std::vector<SortedEntry> m_sorted;
     std::vector<ContactRow> m_rows;
+    std::unique_ptr<CContactSnapshot> m_snapshot;
+    bool m_useSnapshot = true;
+    // Kept between keystrokes for their room.
+    std::vector<uint32_t> m_ranks;
+    std::vector<size_t> m_byRank;
 };

@@ -12,6 +12,8 @@ constexpr plat::UINT WM_AB_LOGGEDIN = plat::WM_USER + 1001;       // 0x7E9
 constexpr plat::UINT WM_AB_SWITCHACCOUNT = plat::WM_USER + 1002;  // 0x7EA, from the address book
 constexpr plat::UINT WM_AB_OPENBOOK = plat::WM_USER + 2001;       // 0xBD1, anchor window / client kind
 constexpr plat::UINT WM_AB_SYNCEVENT = plat::WM_USER + 2061;      // 0xC0D, value / event
+// To itself: free the windows that asked to go from inside their own handlers.
+constexpr plat::UINT WM_AB_FREEWINDOWS = plat::WM_APP + 1;
 
 // The progress window's, posted by the web calls and the sync code.
 constexpr plat::UINT WM_AB_PROGRESS = plat::WM_USER + 2061;  // 0xC0D, command / value
@@ -31,6 +33,8 @@ constexpr plat::UINT WM_AB_TREEDBLCLK = plat::WM_USER + 2053;    // 0xC05, wPara
 constexpr plat::UINT WM_EX_DELETEITEM = plat::WM_USER + 2086;    // 0xC26, wParam item index
 constexpr plat::UINT WM_AB_LOGINENABLE = plat::WM_USER + 2094;   // 0xC2E, to the login window
 constexpr plat::UINT WM_AB_MSGBOXRESULT = plat::WM_USER + 2095;  // 0xC2F, wParam the answer
+// The contact card closed itself: to the address book, lParam the card.
+constexpr plat::UINT WM_AB_CARDCLOSED = plat::WM_USER + 2096;    // 0xC30
 
 static_assert(WM_AB_QUIT == 0x7E8 && WM_AB_OPENBOOK == 0xBD1 && WM_EX_RELOADIMAGES == 0xBD9);
 static_assert(WM_EX_HIDESHOW == 0xC23 && WM_EX_CHILDNOTIFY == 0xC25 && WM_EX_DELETEITEM == 0xC26);
