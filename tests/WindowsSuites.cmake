@@ -15,6 +15,13 @@ function(qn_wine_suite path)
   set_property(DIRECTORY APPEND PROPERTY QN_WINE_SUITES test_${name})
 endfunction()
 
+# The other programs' compose windows on the simulated desktop, which some
+# window-free logic is tested against.
+file(GLOB QN_FIXTURE_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/fixtures/*.cpp)
+add_library(qn_fixtures STATIC ${QN_FIXTURE_FILES})
+target_link_libraries(qn_fixtures PUBLIC qn_platform)
+target_include_directories(qn_fixtures PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
 add_executable(qn_service_standin support/standin/StandIn.cpp)
 set_target_properties(qn_service_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set(QN_STANDIN_PATH "Z:$<TARGET_FILE:qn_service_standin>")
@@ -24,7 +31,7 @@ add_dependencies(test_platform qn_service_standin)
 target_compile_definitions(test_platform PRIVATE QN_STANDIN="${QN_STANDIN_PATH}")
 qn_wine_suite(monitor/Common qn_monitor)
 qn_wine_suite(monitor/Account qn_monitor)
-qn_wine_suite(monitor/AddressBook qn_monitor)
+qn_wine_suite(monitor/AddressBook qn_monitor qn_fixtures)
 qn_wine_suite(monitor/AddressBookSync qn_monitor)
 qn_wine_suite(data qn_monitor)
 qn_wine_suite(service qn_service)

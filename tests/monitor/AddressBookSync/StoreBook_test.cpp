@@ -188,7 +188,6 @@ TEST_F(StoreBookTest, NothingHappensWithoutAnObjectOrADatabase) {
     EXPECT_EQ(Rows(db, "SELECT name FROM contact_share"), Strings{"a"});
 }
 
-#ifndef _WIN32  // a forked child killed by a signal
 std::string ManyContacts(int count, const char* name) {
     std::string reply =
         R"({"groups":[{"group_id":2,"parent_group_id":0,"name":"new"}],"addresses":[)";
@@ -198,6 +197,7 @@ std::string ManyContacts(int count, const char* name) {
     return reply + "]}";
 }
 
+#ifndef _WIN32  // a forked child killed by a signal
 void KillAtRow500(const char16_t* table, size_t rows) {
     if (std::u16string_view(table) == u"contact_share" && rows == 500) std::raise(SIGKILL);
 }
