@@ -18,7 +18,8 @@ wine_start() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
   fi
-  wineserver -p 600
+  # A server that already runs for the prefix keeps running (-p then refuses).
+  wineserver -p 600 2>/dev/null || true
   # The prefix's own processes (services.exe and friends) start with the first
   # program and outlive it; started here, they hold no test's output pipe open.
   wine cmd.exe /c ver >/dev/null 2>&1 </dev/null
