@@ -1,10 +1,12 @@
 // The console the headless front end talks to: whether its streams are a
 // terminal (a progress bar redrawn in place, a prompt for a password) or a file
-// or pipe (plain lines), and a line read from the terminal without echo.
+// or pipe (plain lines), a line read from the terminal without echo, and the
+// program's arguments as UTF-8 text.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -18,5 +20,11 @@ bool StdinIsTerminal();
 // False when the input ended before a line did or the terminal could not be
 // set.
 bool ReadLineWithoutEcho(std::string_view prompt, std::string& line);
+
+// The arguments after the program's name, as UTF-8 text. On Windows they come
+// from the wide command line (the narrow one loses what the ANSI code page
+// cannot hold), the console is switched to UTF-8 output to match, and the
+// standard streams write their bytes unchanged ("\n" stays "\n").
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 }  // namespace plat

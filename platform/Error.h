@@ -17,9 +17,16 @@ void SetLastErrorFromErrno();
 bool SystemErrorMessage(uint32_t code, std::u16string& text);
 
 // Codes the layer above tests for.
+#ifdef _WIN32
+constexpr uint32_t kErrorDiskFull = 112;  // ERROR_DISK_FULL
+constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorAlreadyExists = 183;
+constexpr uint32_t kErrorAccessDenied = 5;
+#else
 constexpr uint32_t kErrorDiskFull = 28;       // no space left on the device
 constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorAlreadyExists = 17;
 constexpr uint32_t kErrorAccessDenied = 13;
+#endif
 
 }  // namespace plat

@@ -61,7 +61,7 @@ public:
     bool Flush();
 
 private:
-    int m_fd = -1;
+    intptr_t m_fd = -1;  // the descriptor, or the HANDLE
 };
 
 }  // namespace plat

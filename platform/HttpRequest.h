@@ -29,7 +29,11 @@ struct HttpTlsOptions {
 };
 
 // Codes the layer above tests for.
+#ifdef _WIN32
+constexpr uint32_t kErrorHttpAborted = 995;  // ERROR_OPERATION_ABORTED
+#else
 constexpr uint32_t kErrorHttpAborted = 125;  // the abort check ended the request
+#endif
 
 class HttpRequest {
 public:

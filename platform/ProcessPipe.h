@@ -29,8 +29,8 @@ public:
     void Close();
 
 private:
-    int m_fd = -1;
-    int m_pid = -1;
+    intptr_t m_fd = -1;   // the pipe's read end (descriptor or HANDLE)
+    intptr_t m_pid = -1;  // the process id, or the process HANDLE
     int m_exitCode = -1;
 };
 

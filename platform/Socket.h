@@ -22,9 +22,15 @@ bool ParseIpv4(std::u16string_view text, Ipv4Address& address);
 std::u16string FormatIpv4(Ipv4Address address);  // "%d.%d.%d.%d"
 
 // Codes the layer above tests for.
+#ifdef _WIN32
+constexpr uint32_t kErrorTimedOut = 10060;    // WSAETIMEDOUT
+constexpr uint32_t kErrorWouldBlock = 10035;  // WSAEWOULDBLOCK
+constexpr uint32_t kErrorRefused = 10061;     // WSAECONNREFUSED
+#else
 constexpr uint32_t kErrorTimedOut = 110;   // connect or receive time-out
 constexpr uint32_t kErrorWouldBlock = 11;  // a non-blocking socket has nothing yet
 constexpr uint32_t kErrorRefused = 111;
+#endif
 
 class Socket {
 public:
@@ -66,7 +72,7 @@ public:
     Socket Accept(uint32_t timeoutMs = kNoTimeout);
 
 private:
-    int m_fd = -1;
+    intptr_t m_fd = -1;  // the descriptor, or the Winsock SOCKET
 };
 
 }  // namespace plat

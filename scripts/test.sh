@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: the whole suite, the bounded fuzzing of the JSON reader, and the
-# suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Runs every test: the whole suite, the bounded fuzzing of the JSON reader, the
+# Windows build with its suites under Wine, and the suite once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -27,6 +28,12 @@ if [ -x scripts/fuzz.sh ]; then
   echo "== fuzzing"
   bash scripts/fuzz.sh
 fi
+
+echo "== Windows build (mingw-w64) and its tests under Wine"
+t=$(date +%s)
+bash scripts/win-build.sh build-win
+echo "cross-build: $(($(date +%s) - t)) s"
+bash scripts/wine-test.sh build-win
 
 echo "== sanitizer build"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQN_SANITIZE=ON -DQN_BENCH=OFF

@@ -1,14 +1,24 @@
 #include "monitor/Common/MailAddress.h"
 
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
-
-#include <memory>
+#include <regex>
+#include <string>
 
 namespace {
 
-const char16_t kMailPattern[] =
-    u"^((([-0-9a-zA-Z_.一-龥]+)@)|@)([-a-zA-Z0-9_一-龥]+)([.][-a-zA-Z0-9_一-龥])+";
+// The ideographs are written as a range of their own: "\w" and the classes
+// differ between the standard libraries, explicit ranges do not.
+const wchar_t kMailPattern[] =
+    L"^((([-0-9a-zA-Z_.\u4e00-\u9fa5]+)@)|@)([-a-zA-Z0-9_\u4e00-\u9fa5]+)([.][-a-zA-Z0-9_\u4e00-\u9fa5])+";
+
+// One wide character per UTF-16 unit: a character beyond the first plane stays
+// two units, neither of which any range of the pattern holds, wherever wchar_t
+// is wider.
+std::wstring WideOf(std::u16string_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (char16_t c : text) out.push_back(wchar_t(c));
+    return out;
+}
 
 // The account becomes the name of its folder; longer names no file system
 // of ours takes (255 bytes of UTF-8, 255 UTF-16 units).
@@ -34,15 +44,8 @@ size_t Utf8Length(std::u16string_view text) {
 
 bool IsMailAddress(std::u16string_view text) {
     if (text.size() > kFolderNameLimit || Utf8Length(text) > kFolderNameLimit) return false;
-    UErrorCode status = U_ZERO_ERROR;
-    // Compiled on each call: the check is rare and keeps no state between calls.
-    std::unique_ptr<icu::RegexPattern> pattern(
-        icu::RegexPattern::compile(icu::UnicodeString(kMailPattern), 0, status));
-    if (U_FAILURE(status) || !pattern) return false;
-    icu::UnicodeString input(text.data(), static_cast<int32_t>(text.size()));
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(input, status));
-    if (U_FAILURE(status) || !matcher) return false;
+    static const std::wregex pattern(kMailPattern);
+    const std::wstring input = WideOf(text);
     // Anchored at the start, not at the end.
-    const bool found = matcher->lookingAt(status);
-    return U_SUCCESS(status) && found;
+    return std::regex_search(input, pattern, std::regex_constants::match_continuous);
 }

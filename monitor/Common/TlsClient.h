@@ -14,9 +14,7 @@
 #include <string_view>
 
 #include "platform/Socket.h"
-
-struct ssl_ctx_st;
-struct ssl_st;
+#include "platform/TlsStream.h"
 
 struct TlsSettings {
     bool verify = true;
@@ -35,14 +33,14 @@ std::recursive_mutex& TlsLock();
 class CTlsClient {
 public:
     enum Result {
-        kTlsOk = 0,
-        kTlsNoContext = 1,       // library or context set-up failed
-        kTlsNoConnection = 2,    // the connection object could not be made
-        kTlsHandshakeFailed = 3  // handshake failed or the server was not trusted
+        kTlsOk = plat::TlsStream::kOk,
+        kTlsNoContext = plat::TlsStream::kNoContext,  // library or context set-up failed
+        kTlsNoConnection = plat::TlsStream::kNoConnection,  // no connection object
+        kTlsHandshakeFailed = plat::TlsStream::kHandshakeFailed  // failed or not trusted
     };
     // Read: nothing arrived yet (non-blocking socket) or within the socket's
     // receive time-out.
-    static constexpr int kWantRead = -2;
+    static constexpr int kWantRead = plat::TlsStream::kWantRead;
 
     CTlsClient() = default;
     ~CTlsClient();
@@ -62,18 +60,12 @@ public:
     void Shutdown();
     // Frees the connection and the context.
     void Close();
-    bool IsConnected() const { return m_ssl != nullptr && m_connected; }
+    bool IsConnected() const { return m_stream.IsConnected(); }
 
     // Why the last step failed: the certificate check's verdict or the library's
     // own text.
-    const std::u16string& ErrorText() const { return m_errorText; }
+    const std::u16string& ErrorText() const { return m_stream.ErrorText(); }
 
 private:
-    void SetLibraryError(std::u16string_view what);
-
-    ssl_ctx_st* m_ctx = nullptr;
-    ssl_st* m_ssl = nullptr;
-    bool m_connected = false;
-    bool m_shutdown = false;
-    std::u16string m_errorText;
+    plat::TlsStream m_stream;
 };

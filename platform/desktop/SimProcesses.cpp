@@ -1,22 +1,17 @@
 #include "platform/desktop/SimProcesses.h"
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "platform/Error.h"
+#include "platform/File.h"
 #include "platform/Path.h"
+#include "platform/ShellOpen.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/desktop/DesktopState.h"
-
-extern char** environ;
 
 namespace plat {
 
@@ -227,50 +222,6 @@ namespace {
 std::vector<ShellLaunch> g_launches;
 bool g_shellStarts = true;
 
-std::vector<std::string> SplitParameters(std::u16string_view params) {
-    std::vector<std::string> out;
-    std::u16string cur;
-    bool quoted = false, any = false;
-    for (char16_t c : params) {
-        if (c == u'"') {
-            quoted = !quoted;
-            any = true;
-        } else if ((c == u' ' || c == u'\t') && !quoted) {
-            if (any || !cur.empty()) out.push_back(Utf16ToUtf8(cur));
-            cur.clear();
-            any = false;
-        } else {
-            cur += c;
-        }
-    }
-    if (any || !cur.empty()) out.push_back(Utf16ToUtf8(cur));
-    return out;
-}
-
-bool StartProcess(std::u16string_view file, std::u16string_view params,
-                  std::u16string_view directory) {
-    std::string path = NativePath(file);
-    std::vector<std::string> args{path};
-    for (auto& a : SplitParameters(params)) args.push_back(a);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    std::string dir = NativePath(directory);
-    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    // Nobody waits for the program; reap it when it ends.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return true;
-}
-
 }  // namespace
 
 intptr_t ShellExecute(HWND, std::u16string_view verb, std::u16string_view file,
@@ -281,16 +232,13 @@ intptr_t ShellExecute(HWND, std::u16string_view verb, std::u16string_view file,
     launch.parameters = parameters;
     launch.directory = directory;
     launch.show = show;
-    struct stat st {};
-    std::string native = NativePath(file);
-    bool exists = ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    bool exists = FileExists(file);
     bool starts;
     {
         std::lock_guard<std::mutex> l(g_simLock);
         starts = g_shellStarts;
     }
-    if (exists && starts && ::access(native.c_str(), X_OK) == 0)
-        launch.started = StartProcess(file, parameters, directory);
+    if (exists && starts) launch.started = ShellOpen(file, parameters, directory);
     {
         std::lock_guard<std::mutex> l(g_simLock);
         g_launches.push_back(launch);

@@ -95,4 +95,8 @@ bool ReadLineWithoutEcho(std::string_view prompt, std::string& line) {
     return ok;
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 }  // namespace plat

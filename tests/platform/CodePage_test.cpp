@@ -63,8 +63,9 @@ TEST(CodePage, Utf8CodePage) {
 TEST(CodePage, UnknownCodePageFails) {
     std::string bytes;
     std::u16string text;
-    EXPECT_FALSE(plat::WideToMultiByte(1252, u"a", bytes));
-    EXPECT_FALSE(plat::MultiByteToWide(1252, "a", text));
+    // A code page no system has.
+    EXPECT_FALSE(plat::WideToMultiByte(12345, u"a", bytes));
+    EXPECT_FALSE(plat::MultiByteToWide(12345, "a", text));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ TEST(CrashHandler, DumpNameCarriesTheLow32BitsOfTheSeconds) {
     EXPECT_EQ(plat::FormatDumpName(u"fixed.dmp", 42), u"fixed.dmp");
 }
 
+#ifndef _WIN32  // death tests that expect the process to end by a signal
 TEST(CrashHandlerDeathTest, WritesTheDumpAndStartsTheReporter) {
     std::u16string folder = plat::MakeTempFolder(u"qncrash-");
     std::u16string reporter = plat::JoinPath(folder, u"ErrorReport.exe");
@@ -80,5 +81,6 @@ TEST(CrashHandlerDeathTest, NoReporterWhenTheDumpCannotBeCreated) {
     plat::SetChildSubreaper(false);
     plat::DeleteTree(folder);
 }
+#endif
 
 }  // namespace

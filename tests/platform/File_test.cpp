@@ -1,10 +1,12 @@
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "support/TempDir.h"
 #include "platform/Error.h"
@@ -129,15 +131,16 @@ TEST_F(FileTest, OpenFlags) {
     EXPECT_EQ(f.Length(), 0);
 }
 
-// The figure statvfs gives for the nearest existing folder.
-uint64_t FreeOf(const char* folder) {
-    struct statvfs vs;
-    EXPECT_EQ(::statvfs(folder, &vs), 0);
-    return uint64_t(vs.f_bavail) * vs.f_frsize;
+// The figure the standard library gives for the nearest existing folder.
+uint64_t FreeOf(const std::u16string& folder) {
+    std::error_code ec;
+    auto space = std::filesystem::space(std::filesystem::path(folder), ec);
+    EXPECT_FALSE(ec) << ec.message();
+    return ec ? 0 : uint64_t(space.available);
 }
 
 TEST_F(FileTest, DiskFreeBytesOfExistingAndMissingPaths) {
-    uint64_t expected = FreeOf(plat::Utf16ToUtf8(m_dir.Path()).c_str());
+    uint64_t expected = FreeOf(m_dir.Path());
     ASSERT_GT(expected, 0u);
     // Free space moves as others write; a few MiB of slack keeps this honest.
     auto near = [&](uint64_t v) { return v + (8u << 20) > expected && v < expected + (8u << 20); };
@@ -150,6 +153,7 @@ TEST_F(FileTest, DiskFreeBytesOfExistingAndMissingPaths) {
     EXPECT_TRUE(near(got));
 }
 
+#ifndef _WIN32  // needs a file system without free blocks (/proc)
 // A relative path is taken from the working folder, like any other relative
 // path, not from the root.
 TEST_F(FileTest, DiskFreeBytesOfARelativeMissingPath) {
@@ -162,5 +166,7 @@ TEST_F(FileTest, DiskFreeBytesOfARelativeMissingPath) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(got, 0u);
 }
+
+#endif
 
 }  // namespace

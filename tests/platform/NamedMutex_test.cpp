@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <thread>
@@ -14,30 +16,8 @@ namespace {
 // Names of their own, so that parallel test runs never share a mutex.
 std::u16string UniqueName(const char* what) {
     static int counter = 0;
-    return plat::Utf8ToUtf16("qntest." + std::to_string(::getpid()) + "." + what + "." +
+    return plat::Utf8ToUtf16("qntest." + std::to_string(plat::CurrentProcessId()) + "." + what + "." +
                              std::to_string(++counter));
-}
-
-// A pipe to step a child process along: the child writes one byte when it has
-// done something, the parent answers with one byte to let it go on.
-struct Pipe {
-    int fd[2] = {-1, -1};
-    Pipe() { EXPECT_EQ(::pipe(fd), 0); }
-    ~Pipe() {
-        for (int f : fd)
-            if (f >= 0) ::close(f);
-    }
-    void Send(char c) { EXPECT_EQ(::write(fd[1], &c, 1), 1); }
-    char Receive() {
-        char c = 0;
-        return ::read(fd[0], &c, 1) == 1 ? c : 0;
-    }
-};
-
-int ExitCodeOf(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 TEST(NamedMutex, OwnerMayTakeItAgainAndMustReleaseAsOften) {
@@ -103,6 +83,29 @@ TEST(NamedMutex, AlreadyExistedWithinTheProcess) {
     plat::NamedMutex again;
     ASSERT_TRUE(again.Create(name, &existed));
     EXPECT_FALSE(existed);  // every handle was closed
+}
+
+#ifndef _WIN32  // the other processes of these tests are forked
+// A pipe to step a child process along: the child writes one byte when it has
+// done something, the parent answers with one byte to let it go on.
+struct Pipe {
+    int fd[2] = {-1, -1};
+    Pipe() { EXPECT_EQ(::pipe(fd), 0); }
+    ~Pipe() {
+        for (int f : fd)
+            if (f >= 0) ::close(f);
+    }
+    void Send(char c) { EXPECT_EQ(::write(fd[1], &c, 1), 1); }
+    char Receive() {
+        char c = 0;
+        return ::read(fd[0], &c, 1) == 1 ? c : 0;
+    }
+};
+
+int ExitCodeOf(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 // A child process that creates and takes the mutex and says 'L'. Each byte from
@@ -199,6 +202,8 @@ TEST(NamedMutex, OneCreatorAmongProcessesStartingTogether) {
         ASSERT_EQ(existing, kChildren - 1) << "round " << round;
     }
 }
+
+#endif
 
 TEST(NamedMutex, InvalidHandleFails) {
     plat::NamedMutex m;

@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/File.h"
+#include "platform/ProcessStart.h"
 #include "platform/Text.h"
 
 namespace {
+
+// A path written with "/" as this system writes it.
+std::u16string Native(std::u16string_view path) {
+    std::u16string out(path);
+    for (auto& c : out)
+        if (c == u'/') c = plat::kPathSeparator;
+    return out;
+}
 
 TEST(Path, JoinUsesOneSeparatorAtEachJoin) {
     struct Case {
@@ -21,7 +30,7 @@ TEST(Path, JoinUsesOneSeparatorAtEachJoin) {
         {plat::JoinPath(u"/", u"tmp"), u"/tmp"},
         {plat::JoinPath(u"rel", u"x"), u"rel/x"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+    for (const auto& c : cases) EXPECT_EQ(c.got, Native(c.expected));
 }
 
 TEST(Path, NameAndFolderSplitAtEitherSeparator) {
@@ -39,11 +48,11 @@ TEST(Path, ProgramFolderDropsTrailingSeparators) {
     std::u16string exe = plat::ExecutablePath();
     ASSERT_FALSE(exe.empty());
     EXPECT_TRUE(plat::FileExists(exe));
-    EXPECT_EQ(plat::FileNameOf(exe), u"test_platform");
+    EXPECT_EQ(plat::FileNameOf(exe), u"test_platform" + std::u16string(plat::kExecutableSuffix));
 
     std::u16string before = plat::ProgramFolder();
-    plat::SetProgramFolder(u"/opt/qn//");
-    EXPECT_EQ(plat::ProgramFolder(), u"/opt/qn");
+    plat::SetProgramFolder(Native(u"/opt/qn//"));
+    EXPECT_EQ(plat::ProgramFolder(), Native(u"/opt/qn"));
     plat::SetProgramFolder(before);
     EXPECT_EQ(plat::ProgramFolder(), before);
 }

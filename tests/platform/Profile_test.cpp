@@ -1,9 +1,11 @@
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "support/TempDir.h"
 #include "platform/CodePage.h"
@@ -165,6 +167,7 @@ TEST_F(ProfileTest, FilesKeepTheirEncoding) {
     EXPECT_EQ(Text(), expected);
 }
 
+#ifndef _WIN32  // file modes and a forked child of another user
 // Runs `fn` as a user without rights to read what root could; the result is
 // what `fn` returned.
 bool AsUnprivilegedUser(bool (*fn)(const std::u16string&), const std::u16string& path) {
@@ -195,6 +198,7 @@ TEST_F(ProfileTest, AFileThatCannotBeReadIsNotOverwritten) {
     ASSERT_EQ(::chmod(path8.c_str(), 0600), 0);
     EXPECT_EQ(Text(), kServerIni);
 }
+#endif
 
 // Several processes change one file at once, as sign-ins into one program
 // folder do, while reading it between their changes.

@@ -4,12 +4,16 @@
 // it for the start line and the recorded requests.
 #pragma once
 
+#ifdef _WIN32
+#include "platform/Socket.h"
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +24,9 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace qntest {
 
@@ -222,6 +228,30 @@ inline std::string JsonQuote(std::string_view s) {
 
 class Mailsim {
 public:
+#ifdef _WIN32
+    // Under Wine mailsim runs on the Linux side: scripts/mailsim-relay.py, at
+    // the port in QN_MAILSIM_RELAY, starts one per connection with the options
+    // of the first line and then passes the lines both ways.
+    explicit Mailsim(const std::vector<std::string>& options = {}) {
+        const char* port = std::getenv("QN_MAILSIM_RELAY");
+        if (!port || !*port) return;
+        std::vector<std::string> args = options;
+        if (std::find(options.begin(), options.end(), "--cert-dir") == options.end()) {
+            args.push_back("--cert-dir");
+            args.push_back(std::string(QN_BINARY_DIR) + "/mailsim-test-certs");
+        }
+        std::string line = "[";
+        for (size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + JsonQuote(args[i]);
+        line += "]\n";
+        if (!m_relay.Connect(0x7F000001, uint16_t(std::atoi(port)), kAnswerLimitMs) ||
+            !m_relay.SendAll(line))
+            return;
+        std::string start;
+        if (ReadLine(start)) ParseJson(start, m_start);
+    }
+    // Closing the connection ends mailsim.
+    ~Mailsim() = default;
+#else
     // Starts mailsim with these options (see its README). Ok() tells whether it
     // printed its ports.
     explicit Mailsim(const std::vector<std::string>& options = {}) {
@@ -290,6 +320,7 @@ public:
     Mailsim(const Mailsim&) = delete;
     Mailsim& operator=(const Mailsim&) = delete;
 
+#endif
     bool Ok() const { return m_start.Has("http"); }
     uint16_t Port(std::string_view listener) const {
         return static_cast<uint16_t>(m_start[listener].Int());
@@ -301,8 +332,12 @@ public:
     // answered by one line; false when it was refused or no answer came.
     bool Command(const std::string& members, JsonNode* answer = nullptr) {
         std::string line = "{" + members + "}\n";
+#ifdef _WIN32
+        if (!m_relay.SendAll(line)) return false;
+#else
         if (m_in < 0 || ::write(m_in, line.data(), line.size()) != ssize_t(line.size()))
             return false;
+#endif
         std::string reply;
         JsonNode node;
         if (!ReadLine(reply) || !ParseJson(reply, node)) return false;
@@ -337,6 +372,13 @@ private:
                 m_pending.erase(0, nl + 1);
                 return true;
             }
+#ifdef _WIN32
+            if (m_relay.WaitReadable(kAnswerLimitMs) != 1) return false;
+            char buf[4096];
+            int64_t n = m_relay.Recv(buf, sizeof buf);
+            if (n <= 0) return false;
+            m_pending.append(buf, size_t(n));
+#else
             struct pollfd p = {m_out, POLLIN, 0};
             int r = ::poll(&p, 1, kAnswerLimitMs);
             if (r < 0 && errno == EINTR) continue;
@@ -346,12 +388,17 @@ private:
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             m_pending.append(buf, size_t(n));
+#endif
         }
     }
 
+#ifdef _WIN32
+    plat::Socket m_relay;
+#else
     pid_t m_pid = -1;
     int m_in = -1;
     int m_out = -1;
+#endif
     std::string m_pending;
     JsonNode m_start;
 };

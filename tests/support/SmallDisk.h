@@ -1,10 +1,12 @@
 // A small file system of the test's own: a tmpfs mounted on a folder for the
 // test's life, to run out of space or refuse writes for real. Mounting needs
-// root; without it the test is skipped.
+// root; without it (and on Windows, which has no tmpfs) the test is skipped.
 #pragma once
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
+#endif
 
 #include <string>
 
@@ -20,10 +22,14 @@ public:
     SmallDisk(const std::u16string& folder, size_t bytes)
         : m_path(plat::NativePath(folder)), m_options("size=" + std::to_string(bytes)) {
         plat::CreateDirectories(folder);
+#ifndef _WIN32
         m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, m_options.c_str()) == 0;
+#endif
     }
     ~SmallDisk() {
+#ifndef _WIN32
         if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
+#endif
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -32,8 +38,12 @@ public:
 
     // From now on every write fails.
     bool MakeReadOnly() {
+#ifdef _WIN32
+        return false;
+#else
         return ::mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
                        m_options.c_str()) == 0;
+#endif
     }
 
     // Fills what space is left with one file; true when the disk is full.

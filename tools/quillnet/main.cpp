@@ -2,8 +2,8 @@
 // the demonstration. Usage: quillnet [--folder DIR] COMMAND ARGS...
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/Console.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tools/quillnet/Command.h"
@@ -53,16 +53,17 @@ bool AsksForHelp(const quillnet::Args& args) {
 
 int main(int argc, char** argv) {
     quillnet::Args args;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--folder") == 0) {
-            if (i + 1 == argc) {
+    const std::vector<std::string> given = plat::ProgramArguments(argc, argv);
+    for (size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == "--folder") {
+            if (i + 1 == given.size()) {
                 std::fprintf(stderr, "quillnet: --folder needs a folder\n");
                 return Usage();
             }
-            plat::SetProgramFolder(plat::Utf8ToUtf16(argv[++i]));
+            plat::SetProgramFolder(plat::Utf8ToUtf16(given[++i]));
             continue;
         }
-        args.emplace_back(argv[i]);
+        args.push_back(given[i]);
     }
     if (args.empty()) return Usage();
     std::string name = args.front();

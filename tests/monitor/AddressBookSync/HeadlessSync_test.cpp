@@ -159,9 +159,11 @@ TEST_P(SyncChainTest, ASignInFillsTheAddressBook) {
     auto set = [&](const char16_t* key, unsigned value) {
         plat::WritePrivateProfileString(u"SRVSET", key, plat::Format(u"%u", value), server);
     };
-    plat::WritePrivateProfileString(u"SRVSET", u"SmtpHost", u"127.0.0.1", server);
-    plat::WritePrivateProfileString(u"SRVSET", u"PopHost", u"127.0.0.1", server);
-    plat::WritePrivateProfileString(u"SRVSET", u"MailHost", u"127.0.0.1", server);
+    // mailsim's own name for itself (TLS under Wine matches names, not addresses).
+    const std::u16string host = U(Sim().Host());
+    plat::WritePrivateProfileString(u"SRVSET", u"SmtpHost", host, server);
+    plat::WritePrivateProfileString(u"SRVSET", u"PopHost", host, server);
+    plat::WritePrivateProfileString(u"SRVSET", u"MailHost", host, server);
     set(u"SmtpPort", Sim().Port("smtp"));
     set(u"PopPort", Sim().Port("pop3s"));
     set(u"MailPort", Sim().Port("http"));

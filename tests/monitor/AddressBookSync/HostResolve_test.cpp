@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -133,6 +134,7 @@ TEST(ResolveServiceHost, FollowsTheSmtpAliasIntoTheServiceDomain) {
     }
 }
 
+#ifndef _WIN32  // runs the Unix tools printf and ls
 TEST(ProcessPipe, HandsArgumentsOverVerbatimAndCapturesBothStreams) {
     plat::ProcessPipe p;
     ASSERT_TRUE(p.Start({u"printf", u"%s|%s\\n", u"a b", u"$(echo hi); 中"}));
@@ -151,9 +153,19 @@ TEST(ProcessPipe, HandsArgumentsOverVerbatimAndCapturesBothStreams) {
     EXPECT_FALSE(p.Start({u"no-such-program-of-the-test"}));
     EXPECT_FALSE(p.Start({}));
 }
+#endif
 
 TEST(RunNslookup, ReportsNoCanonicalNameForANameThatCannotExist) {
     std::u16string output = RunNslookup(u"mail.nonexistent.invalid");
+    plat::ProcessPipe probe;
+    if (!probe.Start({u"nslookup", u"-type=cname", u"localhost"})) {
+        // A system without the tool (Wine has none): the documented fallback,
+        // no output and no canonical name, so the host stays as it is.
+        std::printf("nslookup cannot be started here: no canonical name, the host stays\n");
+        EXPECT_EQ(output, u"");
+        EXPECT_EQ(CanonicalNameOf(output), u"");
+        return;
+    }
     EXPECT_FALSE(output.empty());
     EXPECT_EQ(CanonicalNameOf(output), u"");
 }

@@ -197,6 +197,7 @@ std::string ManyContacts(int count, const char* name) {
     return reply + "]}";
 }
 
+#ifndef _WIN32  // a forked child killed by a signal
 void KillAtRow500(const char16_t* table, size_t rows) {
     if (std::u16string_view(table) == u"contact_share" && rows == 500) std::raise(SIGKILL);
 }
@@ -225,6 +226,7 @@ TEST_F(StoreBookTest, AKilledStoreLeavesThePreviousBookWhole) {
     EXPECT_EQ(Rows(db, "SELECT count(*) FROM contact_share WHERE name LIKE 'new%'"),
               Strings{"1000"});
 }
+#endif
 
 // The account's folder on a small disk of its own.
 class StoreOnSmallDiskTest : public ::testing::Test {

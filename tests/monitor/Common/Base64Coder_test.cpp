@@ -1,22 +1,16 @@
 #include "monitor/Common/Base64Coder.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 
+#include "support/ReferenceCodecs.h"
+
 namespace {
 
-std::string OpenSslEncode(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
-    out.resize(size_t(n));
-    return out;
-}
+using qntest::ReferenceBase64;
 
 std::string Encoded(const CBase64Coder& coder) {
     return std::string(coder.GetEncodedBuffer(), size_t(coder.GetEncodedLength()));
@@ -63,7 +57,7 @@ TEST(Base64Coder, LongInputIsOneUnbrokenLine) {
     ASSERT_EQ(6668, coder.GetEncodedLength());
     EXPECT_EQ(6668u, std::strlen(coder.GetEncodedBuffer()));
     EXPECT_EQ(nullptr, std::strpbrk(coder.GetEncodedBuffer(), "\r\n"));
-    EXPECT_EQ(OpenSslEncode(input), coder.GetEncodedBuffer());
+    EXPECT_EQ(ReferenceBase64(input), coder.GetEncodedBuffer());
 }
 
 // One coder reused for inputs of every length, long and short in turn: the
@@ -76,7 +70,7 @@ TEST(Base64Coder, ReusedCoderMatchesReferenceOnRandomBytes) {
         std::string bytes(n, '\0');
         for (auto& c : bytes) c = char(rng());
         coder.EncodeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), uint32_t(n));
-        ASSERT_EQ(OpenSslEncode(bytes), Encoded(coder)) << "length " << n;
+        ASSERT_EQ(ReferenceBase64(bytes), Encoded(coder)) << "length " << n;
         ASSERT_EQ(size_t(coder.GetEncodedLength()), std::strlen(coder.GetEncodedBuffer()));
         ASSERT_EQ(bytes, Plain(coder));
     }

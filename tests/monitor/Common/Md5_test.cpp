@@ -1,28 +1,17 @@
 #include "monitor/Common/Md5.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/Text.h"
+#include "support/ReferenceCodecs.h"
 
 namespace {
 
-std::string OpenSslMd5Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EXPECT_EQ(1, EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr));
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 15]);
-    }
-    return hex;
-}
+using qntest::ReferenceMd5Hex;
 
 std::string RawToHex(const uint8_t digest[16]) {
     static const char kHex[] = "0123456789abcdef";
@@ -78,11 +67,11 @@ TEST(Md5, IncrementalMatchesReferenceOnRandomInput) {
         }
         uint8_t digest[16];
         Md5Final(digest, context);
-        ASSERT_EQ(OpenSslMd5Hex(bytes), RawToHex(digest)) << "length " << n;
+        ASSERT_EQ(ReferenceMd5Hex(bytes), RawToHex(digest)) << "length " << n;
 
         uint8_t oneShot[16];
         Md5Digest(bytes.data(), n, oneShot);
-        ASSERT_EQ(OpenSslMd5Hex(bytes), RawToHex(oneShot)) << "length " << n;
+        ASSERT_EQ(ReferenceMd5Hex(bytes), RawToHex(oneShot)) << "length " << n;
     }
 }
 
@@ -99,9 +88,9 @@ TEST(Md5, FinalWipesTheContext) {
 // The sync code signs UTF-8: a CJK character is its three UTF-8 bytes, not its
 // UTF-16 code unit and not its GBK code.
 TEST(Md5, HexHashesUtf8) {
-    EXPECT_EQ(plat::Utf8ToUtf16(OpenSslMd5Hex("\xE4\xB8\xAD")), Md5Hex(u"中"));
-    EXPECT_NE(plat::Utf8ToUtf16(OpenSslMd5Hex(std::string("\x2D\x4E", 2))), Md5Hex(u"中"));
-    EXPECT_NE(plat::Utf8ToUtf16(OpenSslMd5Hex("\xD6\xD0")), Md5Hex(u"中"));
+    EXPECT_EQ(plat::Utf8ToUtf16(ReferenceMd5Hex("\xE4\xB8\xAD")), Md5Hex(u"中"));
+    EXPECT_NE(plat::Utf8ToUtf16(ReferenceMd5Hex(std::string("\x2D\x4E", 2))), Md5Hex(u"中"));
+    EXPECT_NE(plat::Utf8ToUtf16(ReferenceMd5Hex("\xD6\xD0")), Md5Hex(u"中"));
 
     std::mt19937 rng(7);
     for (int round = 0; round < 50; ++round) {
@@ -109,7 +98,7 @@ TEST(Md5, HexHashesUtf8) {
         for (int i = 0, n = int(rng() % 40); i < n; ++i)
             text.push_back(char16_t(rng() % 3 == 0 ? 0x4E00 + rng() % 0x5000 : 32 + rng() % 95));
         std::u16string hex = Md5Hex(text);
-        ASSERT_EQ(plat::Utf8ToUtf16(OpenSslMd5Hex(plat::Utf16ToUtf8(text))), hex);
+        ASSERT_EQ(plat::Utf8ToUtf16(ReferenceMd5Hex(plat::Utf16ToUtf8(text))), hex);
         for (char16_t c : hex) ASSERT_TRUE((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'));
     }
 }
@@ -121,7 +110,7 @@ TEST(Md5, PcodeHashesTheTwoHexDigestsConcatenated) {
     } cases[] = {
         {"zhang.wei@example.com.cn", "Passw0rd!"}, {"李娜@示例.中国", "密码123"}, {"", ""}};
     for (const auto& c : cases) {
-        std::string expected = OpenSslMd5Hex(OpenSslMd5Hex(c.account) + OpenSslMd5Hex(c.password));
+        std::string expected = ReferenceMd5Hex(ReferenceMd5Hex(c.account) + ReferenceMd5Hex(c.password));
         EXPECT_EQ(plat::Utf8ToUtf16(expected),
                   MakePcode(plat::Utf8ToUtf16(c.account), plat::Utf8ToUtf16(c.password)))
             << c.account;

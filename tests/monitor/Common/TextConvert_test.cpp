@@ -14,6 +14,12 @@ namespace {
 // Local time is UTC+8 inside these tests, as on the systems the program targets.
 class FormatTimeTest : public ::testing::Test {
 protected:
+#ifdef _WIN32
+    // Windows takes the zone from the system, not from TZ: the Wine stage runs
+    // its prefix in UTC+8 (scripts/wine-env.sh).
+    void SetUp() override {}
+    void TearDown() override {}
+#else
     void SetUp() override {
         const char* tz = std::getenv("TZ");
         m_hadTz = tz != nullptr;
@@ -28,6 +34,7 @@ protected:
             unsetenv("TZ");
         tzset();
     }
+#endif
 
 private:
     bool m_hadTz = false;

@@ -12,12 +12,12 @@
 namespace {
 
 std::string Folder(const std::string& path) {
-    size_t k = path.find_last_of('/');
+    size_t k = path.find_last_of("/\\");
     return k == std::string::npos ? std::string(".") : path.substr(0, k);
 }
 
 std::string Name(const std::string& path) {
-    size_t k = path.find_last_of('/');
+    size_t k = path.find_last_of("/\\");
     return k == std::string::npos ? path : path.substr(k + 1);
 }
 

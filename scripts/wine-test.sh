@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# wine-test.sh [DIR]: the Windows stage after scripts/win-build.sh: the suites
+# under Wine (against mailsim on the Linux side, through scripts/mailsim-relay.py),
+# the launcher service in Wine's service control manager, quillnet.exe signin
+# against the Linux build's Address.db, and the zip package. Prints the figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+wine_dir=${1:-build-win}
+. scripts/wine-env.sh
+
+relay_pid=""
+cleanup() {
+  [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null || true
+  wine_stop
+}
+trap cleanup EXIT
+
+t0=$(date +%s)
+wine_start
+echo "wine prefix ready in $(($(date +%s) - t0)) s"
+
+exec 4< <(python3 scripts/mailsim-relay.py)
+relay_pid=$!
+read -r -t 30 port <&4
+export QN_MAILSIM_RELAY=$port
+
+echo "== the suites under Wine"
+t1=$(date +%s)
+(cd "$wine_dir" && ctest --output-on-failure -j"$(nproc)" --timeout 300) | tee "$wine_dir/wine-ctest.log" | tail -n 25
+t2=$(date +%s)
+echo "suites under Wine: $((t2 - t1)) s"
+echo "excluded under Wine (tests/wine-excluded.txt):"
+grep -E '^[A-Za-z]' tests/wine-excluded.txt | sed 's/^/  /'
+
+echo "== the service in Wine's service control manager"
+bash scripts/wine-service.sh "$wine_dir"
+
+echo "== quillnet.exe signin against the Linux build's Address.db"
+bash scripts/wine-signin.sh "$wine_dir"
+
+echo "== the package"
+cmake --build "$wine_dir" --target qn_package | grep -v '^\[' || true
+python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); print(len(z.namelist()), "entries"); print("\n".join("  " + n for n in z.namelist() if n.count("/") <= 1))' "$wine_dir/Quillnet-win64.zip"
+echo "Windows stage: $(($(date +%s) - t0)) s"

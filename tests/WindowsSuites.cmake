@@ -1,0 +1,45 @@
+# The suites that run under Wine: everything that needs neither the simulated
+# desktop's drawing nor a window. tests/wine-excluded.txt names the single tests
+# that cannot run there, each with its reason; they are left out of the list
+# CTest gets, not skipped silently.
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/wine-excluded.txt excluded_lines REGEX "^[A-Za-z]")
+set(QN_WINE_EXCLUDED)
+foreach(line ${excluded_lines})
+  string(REGEX MATCH "^[^ \t]+" test "${line}")
+  list(APPEND QN_WINE_EXCLUDED ${test})
+endforeach()
+
+function(qn_wine_suite path)
+  qn_test_folder(${path} ${ARGN})
+  string(REPLACE "/" "_" name ${path})
+  set_property(DIRECTORY APPEND PROPERTY QN_WINE_SUITES test_${name})
+endfunction()
+
+# The other programs' compose windows on the simulated desktop, which some
+# window-free logic is tested against.
+file(GLOB QN_FIXTURE_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/fixtures/*.cpp)
+add_library(qn_fixtures STATIC ${QN_FIXTURE_FILES})
+target_link_libraries(qn_fixtures PUBLIC qn_platform)
+target_include_directories(qn_fixtures PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+add_executable(qn_service_standin support/standin/StandIn.cpp)
+set_target_properties(qn_service_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set(QN_STANDIN_PATH "Z:$<TARGET_FILE:qn_service_standin>")
+
+qn_wine_suite(platform qn_platform)
+add_dependencies(test_platform qn_service_standin)
+target_compile_definitions(test_platform PRIVATE QN_STANDIN="${QN_STANDIN_PATH}")
+qn_wine_suite(monitor/Common qn_monitor)
+qn_wine_suite(monitor/Account qn_monitor)
+qn_wine_suite(monitor/AddressBook qn_monitor qn_fixtures)
+qn_wine_suite(monitor/AddressBookSync qn_monitor)
+qn_wine_suite(data qn_monitor)
+qn_wine_suite(service qn_service)
+add_dependencies(test_service qn_service_standin QuillnetM-PluginSrv)
+target_compile_definitions(test_service PRIVATE QN_STANDIN="${QN_STANDIN_PATH}"
+  QN_SERVICE_PROGRAM="Z:$<TARGET_FILE:QuillnetM-PluginSrv>")
+qn_wine_suite(tools/quillnet qn_monitor)
+
+# What the Wine stage builds: the suites and the programs they start.
+get_property(suites DIRECTORY PROPERTY QN_WINE_SUITES)
+add_custom_target(qn_wine_all DEPENDS ${suites} qn_service_standin QuillnetM-PluginSrv quillnet)
