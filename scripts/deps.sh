@@ -10,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev python3 bind9-dnsutils procps
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   fonts-wqy-zenhei fonts-liberation2
+  libsdl2-dev xvfb xauth xdotool
 )
 
 missing=()

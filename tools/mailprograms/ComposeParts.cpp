@@ -206,24 +206,24 @@ void ForeignEdit::Replace(std::u16string_view text) {
 }
 
 void ForeignEdit::TypeChar(char16_t c) {
-    int start = m_edit.SelStart(), end = m_edit.SelEnd();
-    if (c == 0x08) {  // Backspace: the selection, or the character before the caret
-        if (start == end && start > 0) Select(start - 1, end);
-        Replace(u"");
-    } else if (c == 0x01) {  // Ctrl+A
+    // Backspace and Enter are taken on key-down, as the keys they are.
+    if (c == 0x01)  // Ctrl+A
         Select(0, -1);
-    } else if (c == u'\r') {
-        if (m_multiline) Replace(u"\r\n");
-    } else if (c >= 0x20 || c == u'\t') {
-        if (c == u'\t' && !m_multiline) return;
+    else if (c >= 0x20 && c != 0x7F)
         Replace(std::u16string(1, c));
-    }
 }
 
 void ForeignEdit::Key(UINT vk) {
     int start = m_edit.SelStart(), end = m_edit.SelEnd();
     int len = GetWindowTextLength(m_hWnd);
     switch (vk) {
+        case VK_BACK:  // the selection, or the character before the caret
+            if (start == end && start > 0) Select(start - 1, end);
+            Replace(u"");
+            break;
+        case VK_RETURN:
+            if (m_multiline) Replace(u"\r\n");
+            break;
         case VK_DELETE:
             if (start == end && end < len) Select(start, end + 1);
             Replace(u"");
