@@ -219,6 +219,7 @@ void DesktopSession::SettleAll() {
 }
 
 void DesktopSession::RepaintAll() {
+    ShellThread().Invoke([this] { m_taskbar->Refresh(); });
     std::vector<ProgramThread*> threads;
     {
         std::lock_guard<std::mutex> l(m_lock);

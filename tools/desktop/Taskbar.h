@@ -30,6 +30,8 @@ public:
         ComposeRequest request;
     };
     static const std::vector<Entry>& Entries();
+    // Takes in the windows now open (done twice a second by its timer).
+    void Refresh();
 
 protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
@@ -44,7 +46,6 @@ private:
         }
     };
     void Paint();
-    void Refresh();
     void OnClick(int x, int y);
     void Launch(size_t entry);
 
