@@ -252,23 +252,12 @@ bool Targets::Resolve(const std::string& spec, Target& out, std::string& error) 
     }
     bool numeric = !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
     if (windowName == "login" && (field == u"account" || field == u"password")) {
-        // The account is the edit box of the account drop-down list, the
-        // password the password box: the first edit and the password edit.
+        // The account drop-down (1001) is typed into through its edit box; the
+        // password box (1002) is one itself.
         OnOwner(out.window, [&] {
-            std::deque<HWND> queue{out.window};
-            while (!queue.empty() && !out.child) {
-                HWND h = queue.front();
-                queue.pop_front();
-                for (HWND k = GetWindow(h, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) {
-                    bool password = (uint32_t(GetWindowLongPtr(k, GWL_STYLE)) & 0x20) != 0;  // ES_PASSWORD
-                    bool edit = EqualsNoCase(GetClassName(k), u"Edit");
-                    if (edit && password == (field == u"password")) {
-                        out.child = k;
-                        break;
-                    }
-                    queue.push_back(k);
-                }
-            }
+            HWND box = FindChildById(out.window, field == u"account" ? 1001 : 1002);
+            HWND edit = box ? FindWindowEx(box, nullptr, u"Edit", nullptr) : nullptr;
+            out.child = edit ? edit : box;
         });
         if (!out.child) {
             error = "the login window has no " + part + " box";
