@@ -59,6 +59,7 @@ int ScriptCommands::Run(std::istream& script) {
             Fail(error);
             return 1;
         }
+        if (m_echo) m_out << "> " << line.substr(0, line.find_last_not_of(" \t\r") + 1) << "\n";
         if (!Execute(*parsed)) return 1;
         if (m_quit) break;
         if (m_paceMs > 0) Sleep(m_paceMs);

@@ -24,6 +24,8 @@ public:
 
     // Milliseconds of pause after each command, so that a person can follow.
     void SetPace(int ms) { m_paceMs = ms; }
+    // Each command is printed ("> LINE") before its reply, for a reader.
+    void SetEcho(bool on) { m_echo = on; }
     // Where `step CAPTION` puts its pictures; without one, `step` fails.
     void SetStoryboard(Storyboard* board) { m_storyboard = board; }
     // Runs the script; 0 when every command succeeded, 1 at the first failure.
@@ -65,6 +67,7 @@ private:
     Storyboard* m_storyboard = nullptr;
     int m_paceMs = 0;
     bool m_quit = false;
+    bool m_echo = false;
 };
 
 }  // namespace qndesk

@@ -1,7 +1,7 @@
 // qn-desktop: the product beside the mail programs on the simulated desktop,
 // driven by a script, shown in a window of the X display, or both.
 //
-//   qn-desktop --folder DIR [--script FILE|-] [--view] [--pace MS] [--storyboard DIR]
+//   qn-desktop --folder DIR [--script FILE|-] [--view] [--pace MS] [--storyboard DIR] [--echo]
 #include <atomic>
 #include <cstring>
 #include <fstream>
@@ -20,14 +20,14 @@ namespace {
 
 struct Options {
     std::string folder, script, storyboard;
-    bool view = false;
+    bool view = false, echo = false;
     int paceMs = 0;
 };
 
 int Usage(const char* why) {
     std::cerr << "qn-desktop: " << why << "\n"
               << "usage: qn-desktop --folder DIR [--script FILE|-] [--view] [--pace MS] "
-                 "[--storyboard DIR]\n";
+                 "[--storyboard DIR] [--echo]\n";
     return 2;
 }
 
@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
             if (!value(o.script)) return Usage("--script needs a file or -");
         } else if (a == "--storyboard") {
             if (!value(o.storyboard)) return Usage("--storyboard needs a folder");
+        } else if (a == "--echo") {
+            o.echo = true;
         } else if (a == "--view") {
             o.view = true;
         } else if (a == "--pace") {
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
     qndesk::DesktopSession session;
     qndesk::ScriptCommands commands(session, [] { return nullptr; }, std::cout);
     commands.SetPace(o.paceMs);
+    commands.SetEcho(o.echo);
     commands.SetStoryboard(board.get());
 
     if (!o.view) return commands.Run(*script);
