@@ -34,6 +34,9 @@ public:
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, in[1]);
         posix_spawn_file_actions_addclose(&fa, out[0]);
+        // Nothing else of the test's: a client with a thousand inherited
+        // descriptors gets sockets above what Xlib can wait on.
+        posix_spawn_file_actions_addclosefrom_np(&fa, 3);
         std::vector<std::string> envs;
         for (char** e = environ; *e; ++e) envs.push_back(*e);
         for (const std::string& e : env) envs.push_back(e);

@@ -84,8 +84,10 @@ std::optional<ComposeRequest> ParseComposeRequest(const std::vector<std::string>
     return r;
 }
 
+// The session is numbered after the process: the monitor's single instance is
+// per session, and two desktop sessions on one machine must not meet.
 DesktopSession::DesktopSession()
-    : m_programs(mailprog::MailDesktopOptions{false, false, true}) {
+    : m_programs(mailprog::MailDesktopOptions{false, false, true, CurrentProcessId()}) {
     SetScreenSize(kScreenWidth, kScreenHeight);
     SetWorkArea({0, 0, kScreenWidth, kScreenHeight - kTaskbarHeight});
     ProgramThread& explorer = ThreadFor(u"explorer.exe");

@@ -60,9 +60,14 @@ Viewer::~Viewer() {
 }
 
 bool Viewer::Open(std::string& error) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display for the viewer: ") + SDL_GetError();
-        return false;
+    // A display that has just come up may turn the first connection away.
+    int tries = 0;
+    while (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (++tries == 5) {
+            error = std::string("no display for the viewer: ") + SDL_GetError();
+            return false;
+        }
+        SDL_Delay(300);
     }
     m_sdl = new Sdl;
     m_sdl->window = SDL_CreateWindow("qn-desktop", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);

@@ -132,7 +132,8 @@ const std::vector<MessageRecord>& MessagesOf(HWND hwnd) {
     return w ? w->Messages() : none;
 }
 
-MailDesktop::MailDesktop(MailDesktopOptions options) : m_options(options) {
+MailDesktop::MailDesktop(MailDesktopOptions options)
+    : m_options(options), m_procs(u"QuillnetM-PluginMonitor.exe", options.sessionId) {
     if (m_options.handDrivenClock) SetManualClock(0);
 }
 
@@ -144,7 +145,7 @@ uint32_t MailDesktop::Process(const std::u16string& exeName) {
     std::lock_guard<std::mutex> l(m_lock);
     for (const auto& [name, pid] : m_pids)
         if (EqualsNoCase(name, exeName)) return pid;
-    uint32_t pid = m_procs.Add(exeName);
+    uint32_t pid = m_procs.Add(exeName, m_options.sessionId);
     m_pids.emplace_back(exeName, pid);
     return pid;
 }

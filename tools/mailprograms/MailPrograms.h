@@ -75,6 +75,7 @@ struct MailDesktopOptions {
     bool handDrivenClock = true;  // tests drive the clock; the desktop session runs in real time
     bool recordMessages = true;   // each fixture window keeps what it received
     bool resetOnExit = true;      // leave a clean desktop behind
+    uint32_t sessionId = 1;       // the user session of every process on the desktop
 };
 
 // The desktop with the mail programs' processes; leaves a clean desktop behind.

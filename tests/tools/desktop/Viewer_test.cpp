@@ -37,7 +37,12 @@ public:
         m_pid = fork();
         if (m_pid == 0) {
             close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
+            if (fds[1] != 3) {
+                dup2(fds[1], 3);
+                close(fds[1]);
+            }
+            closefrom(4);
+            std::string fd = "3";
             freopen("/dev/null", "w", stderr);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
                    "-nolisten", "tcp", nullptr);
@@ -88,8 +93,18 @@ TEST(Viewer, APersonsClicksAndKeysThroughXReachTheSimulatedDesktop) {
     if (!OnPath("Xvfb") || !OnPath("xdotool"))
         GTEST_SKIP() << "no X server can be started here: Xvfb or xdotool is not installed "
                         "(scripts/deps.sh installs both)";
+    // A viewer that ended early must fail the test, not end it with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
     XServer x;
     if (!x.Start()) GTEST_SKIP() << "no X server can be started here: Xvfb did not come up";
+
+    // The server takes clients a moment after it has named its display.
+    bool ready = false;
+    for (int i = 0; i < 100 && !ready; ++i) {
+        ready = !X(x.Display(), "xdotool getdisplaygeometry").empty();
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ready) GTEST_SKIP() << "no X server can be started here: Xvfb takes no clients";
 
     qntest::ChildProcess desk;
     ASSERT_TRUE(desk.Start({QN_DESKTOP_PROGRAM, "--folder", QN_PROGRAM_DIR, "--view", "--script", "-"},
@@ -109,15 +124,19 @@ TEST(Viewer, APersonsClicksAndKeysThroughXReachTheSimulatedDesktop) {
 
     // The launcher at the left of the task bar opens its menu. A window just
     // mapped may miss the first click, as it can on any X server: click again.
-    std::string menu;
-    for (int i = 0; i < 5 && menu != "ok"; ++i) {
-        click(40, 1060);
-        menu = qntest::Ask(desk, "wait QnLauncherMenu 2").status;
-    }
-    ASSERT_EQ(menu, "ok");
-    qntest::ScriptReply windows = qntest::Ask(desk, "windows");
+    // (A failed `wait` would end the script: `windows` looks without failing.)
+    qntest::ScriptReply windows;
     int menuLeft = 0, menuTop = 0;
-    ASSERT_TRUE(RectOf(windows, "QnLauncherMenu", menuLeft, menuTop));
+    bool open = false;
+    for (int i = 0; i < 5 && !open; ++i) {
+        click(40, 1060);
+        for (int j = 0; j < 40 && !open; ++j) {
+            windows = qntest::Ask(desk, "windows");
+            open = RectOf(windows, "QnLauncherMenu", menuLeft, menuTop);
+            if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ASSERT_TRUE(open) << "qn-desktop's status: " << desk.Wait(0);
     // Its second row: Outlook 2013.
     click(menuLeft + 100, menuTop + 4 + 30 + 15);
     ASSERT_EQ(qntest::Ask(desk, "wait compose 10").status, "ok");
