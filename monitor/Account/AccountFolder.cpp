@@ -3,6 +3,7 @@
 #include "monitor/Common/Log.h"
 #include "platform/Error.h"
 #include "platform/File.h"
+#include "platform/FileAccess.h"
 #include "platform/Path.h"
 
 namespace {
@@ -27,10 +28,14 @@ bool PrepareAccountFolder(std::u16string_view account) {
     const std::u16string folder = AccountFolderPath(account);
     if (folder.empty()) return false;
     if (!plat::DirectoryExists(folder)) plat::CreateDirectory(folder);
+    // The account's book is its own; older folders are tightened as they are used.
+    plat::SetOwnerOnly(folder);
     const std::u16string database = plat::JoinPath(folder, kDatabaseName);
     const std::u16string templ = plat::JoinPath(plat::ProgramFolder(), kDatabaseName);
     if (!plat::FileExists(database) && plat::FileExists(templ))
         plat::CopyFile(templ, database, false);
+    // A copy takes the template's access, which is everybody's.
+    if (plat::FileExists(database)) plat::SetOwnerOnly(database);
     return plat::DirectoryExists(folder);
 }
 

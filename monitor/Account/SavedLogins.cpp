@@ -1,12 +1,64 @@
 #include "monitor/Account/SavedLogins.h"
 
+#include <algorithm>
+
 #include "monitor/Account/AccountFolder.h"
+#include "monitor/Account/PasswordMask.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/SqlText.h"
 #include "monitor/Common/Sqlite.h"
-#include "monitor/Account/PasswordMask.h"
+#include "platform/File.h"
+#include "platform/FileAccess.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int kStepDone = 101;  // SQLite's code for the end of the rows
+
+// The shipped login.db, as the build makes it from its schema.
+const char16_t kLoginSchema[] =
+#include "LoginSchema.inc"
+    ;
+
+// The schema's statements, one per ";" that ends a line.
+std::vector<std::u16string> SchemaStatements() {
+    std::vector<std::u16string> statements;
+    std::u16string_view rest(kLoginSchema);
+    while (!rest.empty()) {
+        size_t end = rest.find(u";\n");
+        size_t take = end == std::u16string_view::npos ? rest.size() : end + 1;
+        std::u16string_view piece = plat::Trim(rest.substr(0, take));
+        if (!piece.empty()) statements.emplace_back(piece);
+        rest.remove_prefix(std::min(rest.size(), take + 1));
+    }
+    return statements;
+}
+
+// A login.db that is missing or empty holds no login but would take none
+// either: it is made again from the schema, under another name first so that
+// no reader ever opens half of it.
+bool MakeLoginDbIfMissing(const std::u16string& path) {
+    if (plat::FileSize(path) > 0) return true;
+    const std::u16string fresh = path + u".new";
+    plat::DeleteFile(fresh);
+    bool made = true;
+    {
+        CSqlite db;
+        if (db.Open(fresh) != 0) return false;
+        plat::SetOwnerOnly(fresh);
+        for (const std::u16string& statement : SchemaStatements())
+            if (db.Exec(statement) != 0) made = false;
+    }
+    if (made && plat::FileSize(path) == 0) plat::DeleteFile(path);
+    made = made && plat::MoveFile(fresh, path);
+    if (!made) plat::DeleteFile(fresh);
+    WRITE_LOGF(u"login.db made from the template: %d\r\n", made ? 1 : 0);
+    return plat::FileSize(path) > 0;
+}
+
+}  // namespace
 
 std::u16string LoginDbPath() { return plat::JoinPath(plat::ProgramFolder(), u"login.db"); }
 
@@ -14,19 +66,31 @@ int SaveLogin(std::u16string_view account, std::u16string_view password, bool re
               bool autoLogin, int32_t now) {
     const std::u16string masked = MaskPassword(account, password);
     const std::u16string quotedAccount = SqlQuote(account);
+    const std::u16string path = LoginDbPath();
+    MakeLoginDbIfMissing(path);
+    // The masked password is as good as the password: nobody else reads the file.
+    plat::SetOwnerOnly(path);
     CSqlite db;
-    int rc = db.Open(LoginDbPath());
+    int rc = db.Open(path);
     if (rc != 0) {
         WRITE_LOGF(u"sqlite.Open fail ret:%d\r\n", rc);
         return rc;
     }
-    bool exists = false;
-    if (db.Query(plat::Format(u"SELECT * FROM loginuser WHERE account='%s'", quotedAccount)) == 0)
-        exists = db.Step() == 0;
+    rc = db.Query(plat::Format(u"SELECT * FROM loginuser WHERE account='%s'", quotedAccount));
+    if (rc != 0) {
+        WRITE_LOGF(u"%s\r\n", db.ErrorText() ? db.ErrorText() : u"");
+        return rc;
+    }
+    // A lookup that failed says nothing about the row: a guess would add a
+    // second row for the account.
+    const int found = db.Step();
     db.Finalize();
-    // The masked password is as good as the password: these statements stay
-    // out of the log.
-    if (exists)
+    if (found != 0 && found != kStepDone) {
+        WRITE_LOGF(u"SaveLogin lookup fail ret:%d, login.db left as it was\r\n", found);
+        return found;
+    }
+    // These statements stay out of the log, the masked password being in them.
+    if (found == 0)
         rc = db.ExecUnlogged(plat::Format(
             u"UPDATE loginuser SET password='%s',rememberpwd=%d,autologin=%d,lastlogintime=%d "
             u"where account='%s';",
@@ -37,14 +101,23 @@ int SaveLogin(std::u16string_view account, std::u16string_view password, bool re
             u"VALUES(NULL,'%s','%s',%d,%d,%d)",
             quotedAccount, SqlQuote(masked), remember ? 1 : 0, autoLogin ? 1 : 0, now));
     db.Close();
+    // SQLite undoes a statement that failed: the rows saved before stay.
+    if (rc != 0) WRITE_LOGF(u"SaveLogin fail ret:%d, login.db left as it was\r\n", rc);
     return rc;
 }
 
 bool CSavedLogins::Load() {
     m_items.clear();
+    const std::u16string path = LoginDbPath();
+    // Opening would make an empty file of a missing one.
+    if (!plat::FileExists(path)) return true;
+    plat::SetOwnerOnly(path);
     CSqlite db;
-    if (db.Open(LoginDbPath()) != 0) return false;
-    if (db.Query(u"SELECT * FROM loginuser order by lastlogintime desc") != 0) return false;
+    if (db.Open(path) != 0) return false;
+    if (db.Query(u"SELECT * FROM loginuser order by lastlogintime desc") != 0) {
+        WRITE_LOGF(u"%s\r\n", db.ErrorText() ? db.ErrorText() : u"");
+        return false;
+    }
     while (db.Step() == 0) {
         SavedLogin login;
         login.password = db.GetText(u"password");

@@ -269,6 +269,11 @@ LRESULT CEditEn::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return CSkinChild::OnMessage(message, wParam, lParam);
 }
 
+void CEditEn::SetCueBanner(std::u16string_view text) {
+    m_cueBanner = text;
+    Redraw();
+}
+
 void CEditEn::Paint(Canvas& dc, const RECT& client) {
     bool enabled = IsEnabled();
     bool focused = GetFocus() == m_hWnd;
@@ -287,6 +292,9 @@ void CEditEn::Paint(Canvas& dc, const RECT& client) {
         dc.FillSolidRect(sel, RGB(51, 153, 255));
     }
     COLORREF colour = enabled ? m_textColour : kWidgetGreyText;
+    if (t.empty() && !m_cueBanner.empty())
+        dc.DrawText(m_cueBanner, {tr.left, top, tr.right, top + lineH},
+                    DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, m_font, kWidgetGreyText);
     RECT line{x0, top, x0 + TextX(int(t.size())) + 4, top + lineH};
     dc.DrawText(t, line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP, m_font, colour);
     if (focused && SelStart() != SelEnd()) {

@@ -22,6 +22,8 @@ public:
     void SetPasswordChar(char16_t c);
     char16_t PasswordChar() const { return m_passwordChar; }
     void SetTextColour(plat::COLORREF c);
+    // A grey hint shown while the box is empty (the system's cue banner).
+    void SetCueBanner(std::u16string_view text);
     // A frame that draws a border of its own around the box turns this off.
     void SetDrawBorder(bool on);
     // Off inside a control that takes Tab, Enter and Escape itself (the combo box).
@@ -66,4 +68,5 @@ private:
     bool m_dragging = false;
     bool m_lastWasDeletion = false;
     bool m_reportsKeys = true;
+    std::u16string m_cueBanner;
 };

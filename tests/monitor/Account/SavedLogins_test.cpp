@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/AccountSupport.h"
 #include "monitor/Account/AccountFolder.h"
 #include "monitor/Common/Sqlite.h"
+#include "platform/FileAccess.h"
+#include "support/AccountSupport.h"
 
 namespace {
 
@@ -167,6 +168,76 @@ TEST_F(SavedLoginsTest, AnAccountThatNamesAnotherFolderDeletesNothing) {
     EXPECT_EQ(logins.Delete(0), CSavedLogins::kDeleteDone);
     EXPECT_TRUE(plat::DirectoryExists(keep));
     EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(SavedLoginsTest, LoginsAndAccountFoldersAreTheOwnersOnly) {
+    // The shipped template is everybody's; a saved login makes it the owner's.
+    EXPECT_FALSE(plat::IsOwnerOnly(m_folder.Join(u"login.db")));
+    ASSERT_EQ(SaveLogin(accounttest::kAccount, u"p", true, false, 1), 0);
+    EXPECT_TRUE(plat::IsOwnerOnly(m_folder.Join(u"login.db")));
+    // The folder and the template's copy in it.
+    ASSERT_FALSE(plat::IsOwnerOnly(m_folder.Join(u"Address.db")));
+    ASSERT_TRUE(PrepareAccountFolder(accounttest::kAccount));
+    EXPECT_TRUE(plat::IsOwnerOnly(FolderOf(accounttest::kAccount)));
+    const std::u16string db = plat::JoinPath(FolderOf(accounttest::kAccount), u"Address.db");
+    EXPECT_TRUE(plat::IsOwnerOnly(db));
+    // A folder and a book from before are tightened when the account signs in.
+    const std::u16string old = u"old@quillnet.test";
+    ASSERT_TRUE(plat::CreateDirectory(FolderOf(old)));
+    ASSERT_TRUE(plat::WriteFile(plat::JoinPath(FolderOf(old), u"Address.db"), "book"));
+    ASSERT_FALSE(plat::IsOwnerOnly(FolderOf(old)));
+    ASSERT_TRUE(PrepareAccountFolder(old));
+    EXPECT_TRUE(plat::IsOwnerOnly(FolderOf(old)));
+    EXPECT_TRUE(plat::IsOwnerOnly(plat::JoinPath(FolderOf(old), u"Address.db")));
+}
+
+TEST_F(SavedLoginsTest, AMissingOrEmptyLoginDbIsMadeAgainBeforeALoginIsSaved) {
+    for (bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty" : "missing");
+        ASSERT_TRUE(plat::DeleteFile(m_folder.Join(u"login.db")));
+        if (empty) {
+            ASSERT_TRUE(plat::WriteFile(m_folder.Join(u"login.db"), ""));
+        }
+        CSavedLogins logins;
+        EXPECT_EQ(logins.Load(), !empty);  // an empty file has no table to read
+        EXPECT_TRUE(logins.Empty());
+        // Loading leaves a missing file missing.
+        EXPECT_EQ(plat::FileExists(m_folder.Join(u"login.db")), empty);
+        ASSERT_EQ(SaveLogin(accounttest::kAccount, u"p", true, true, 7), 0);
+        ASSERT_TRUE(logins.Load());
+        ASSERT_EQ(logins.Items().size(), 1u);
+        EXPECT_EQ(logins.Items()[0].account, accounttest::kAccount);
+        EXPECT_EQ(logins.Items()[0].autoLogin, 1);
+        EXPECT_TRUE(plat::IsOwnerOnly(m_folder.Join(u"login.db")));
+        EXPECT_FALSE(plat::FileExists(m_folder.Join(u"login.db.new")));
+    }
+    EXPECT_NE(m_folder.Folder().LogUtf8().find("login.db made from the template: 1"),
+              std::string::npos);
+}
+
+TEST_F(SavedLoginsTest, AWriteThatIsRefusedKeepsTheSavedLoginsAndIsLogged) {
+    ASSERT_EQ(SaveLogin(u"first@quillnet.test", u"p1", true, false, 10), 0);
+    ASSERT_EQ(SaveLogin(accounttest::kAccount, u"p2", true, true, 20), 0);
+    {
+        // Another process holds the write lock: the store refuses every write.
+        CSqlite holder;
+        ASSERT_EQ(holder.Open(m_folder.Join(u"login.db")), 0);
+        ASSERT_EQ(holder.Exec(u"BEGIN IMMEDIATE"), 0);
+        EXPECT_NE(SaveLogin(accounttest::kAccount, u"changed", false, false, 30), 0);  // update
+        EXPECT_NE(SaveLogin(u"new@quillnet.test", u"p3", true, false, 40), 0);         // insert
+        ASSERT_EQ(holder.Exec(u"ROLLBACK"), 0);
+    }
+    CSavedLogins logins;
+    ASSERT_TRUE(logins.Load());
+    ASSERT_EQ(logins.Items().size(), 2u);
+    EXPECT_EQ(logins.Items()[0].account, accounttest::kAccount);
+    EXPECT_EQ(UnmaskPassword(accounttest::kAccount, logins.Items()[0].password), u"p2");
+    EXPECT_EQ(logins.Items()[0].rememberPwd, 1);
+    EXPECT_EQ(logins.Items()[0].autoLogin, 1);
+    EXPECT_EQ(logins.Items()[1].account, u"first@quillnet.test");
+    const std::string log = m_folder.Folder().LogUtf8();
+    EXPECT_NE(log.find("SaveLogin fail ret:5, login.db left as it was"), std::string::npos);
+    accounttest::ExpectNoPasswordInLog(m_folder.Folder(), accounttest::kAccount, u"changed");
 }
 
 }  // namespace

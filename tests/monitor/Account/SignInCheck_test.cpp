@@ -278,10 +278,11 @@ TEST_F(SignInCheckTest, AnAccountOfOnlyAnAtAndADomainAsksSmtpAndPop3OfThatDomain
 }
 
 TEST_F(SignInCheckTest, ASignInSucceedsWhenItsLoginCannotBeSaved) {
-    // A login.db without its table: the statements fail, unlogged.
+    // An empty login.db is made again from the schema: the login is kept.
     ASSERT_TRUE(plat::DeleteFile(m_folder.Join(u"login.db")));
     ASSERT_TRUE(plat::WriteFile(m_folder.Join(u"login.db"), ""));
     ExpectHandedOver(SignIn(kAccount, kPassword), kAccount, kPassword);
+    EXPECT_TRUE(Saved(kAccount).found);
     // A login.db that cannot be opened at all.
     ASSERT_TRUE(plat::DeleteFile(m_folder.Join(u"login.db")));
     ASSERT_TRUE(plat::CreateDirectory(m_folder.Join(u"login.db")));
