@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
-# demo.sh [BUILD-DIR] [--view] [--pace MS] [--summary]: the main job, the whole
-# story on the simulated desktop. Starts mailsim on free loopback ports with the
-# bundled company (a shared book of 3 companies, 40 departments and 2,000
+# demo.sh [BUILD-DIR] [--view] [--pace MS] [--summary] [--storyboard DIR]: the
+# main job, the whole story on the simulated desktop. Starts mailsim on free
+# loopback ports with the bundled company (a shared book of 3 companies, 40 departments and 2,000
 # contacts, and the demonstration account's private book), makes a fresh
 # program folder whose settings point at it, and plays the story
 # (tools/desktop/story.qds) with qn-desktop: compose windows of Outlook 2013,
 # Foxmail 7 and FlashMail beside the monitor, the sign-in, the address book
 # and the recipients typed into the compose windows. Every step leaves a
-# picture in a storyboard folder with an index.html, whose path is printed at
-# the end. --view shows the story in a window of the X display (--pace MS
+# picture in a storyboard folder (BUILD-DIR/storyboard unless --storyboard
+# names one) with an index.html, whose path is printed at the end. --view shows the story in a window of the X display (--pace MS
 # between its steps, 600 by default there); --summary adds the headless front
 # end's summary of the same account (group trees, a search for 王).
 # Runs in a network namespace of its own when one can be made, so that
 # nothing can reach past the loopback interface; everything but the
 # storyboard is removed afterwards.
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
 
 build=build
 view=()
 pace=""
 summary=0
+board=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --view) view=(--view) ;;
     --pace) pace=$2; shift ;;
     --summary) summary=1 ;;
+    --storyboard) board=$(realpath -m "$here/$2"); [ "${2:0:1}" = / ] && board=$2; shift ;;
     -*) echo "demo: unknown option $1" >&2; exit 2 ;;
     *) build=$1 ;;
   esac
@@ -39,6 +42,7 @@ if [ -z "${QN_DEMO_NETNS:-}" ] && unshare -n true 2>/dev/null; then
   [ ${#view[@]} -gt 0 ] && args+=(--view)
   [ -n "$pace" ] && args+=(--pace "$pace")
   [ "$summary" = 1 ] && args+=(--summary)
+  [ -n "$board" ] && args+=(--storyboard "$board")
   exec env QN_DEMO_NETNS=1 unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "${args[@]}"
 fi
 
@@ -48,7 +52,7 @@ desktop="$bin/qn-desktop"
 for p in "$quillnet" "$desktop"; do
   [ -x "$p" ] || { echo "demo: $p is missing; build first (bash scripts/run.sh)" >&2; exit 1; }
 done
-board="$(cd "$build" && pwd)/storyboard"
+[ -n "$board" ] || board="$(cd "$build" && pwd)/storyboard"
 rm -rf "$board"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillnet-demo.XXXXXX")

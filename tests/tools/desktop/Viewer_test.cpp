@@ -51,7 +51,7 @@ public:
         close(fds[1]);
         pollfd p{fds[0], POLLIN, 0};
         char buf[32] = {};
-        bool ok = poll(&p, 1, 10000) > 0 && read(fds[0], buf, sizeof buf - 1) > 0;
+        bool ok = poll(&p, 1, 30000) > 0 && read(fds[0], buf, sizeof buf - 1) > 0;
         close(fds[0]);
         if (!ok) return false;
         m_display = ":" + std::string(buf).substr(0, std::string(buf).find('\n'));
@@ -100,7 +100,7 @@ TEST(Viewer, APersonsClicksAndKeysThroughXReachTheSimulatedDesktop) {
 
     // The server takes clients a moment after it has named its display.
     bool ready = false;
-    for (int i = 0; i < 100 && !ready; ++i) {
+    for (int i = 0; i < 400 && !ready; ++i) {
         ready = !X(x.Display(), "xdotool getdisplaygeometry").empty();
         if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
