@@ -149,25 +149,25 @@ ComposeWindow DesktopSession::OpenCompose(const ComposeRequest& request) {
     thread.Invoke([&] {
         const std::string& p = request.program;
         if (p == "outlook") {
-            o.left = 160 + step, o.top = 40 + step;
+            o.left = 100 + step, o.top = 30 + step;
             c = m_programs.Outlook(o);
         } else if (p == "word") {
-            o.left = 180 + step, o.top = 60 + step;
+            o.left = 140 + step, o.top = 50 + step;
             c = m_programs.Word(o);
         } else if (p == "foxmail") {
-            o.left = 220 + step, o.top = 80 + step;
+            o.left = 760 + step, o.top = 90 + step;
             c = m_programs.Foxmail1(o);
         } else if (p == "foxmail7") {
-            o.left = 200 + step, o.top = 60 + step;
+            o.left = 820 + step, o.top = 70 + step;
             c = m_programs.Foxmail7(o);
         } else if (p == "foxmail-old") {
-            o.left = 220 + step, o.top = 80 + step;
+            o.left = 760 + step, o.top = 110 + step;
             c = m_programs.Foxmail0(o);
         } else if (p == "flashmail") {
-            o.left = 240 + step, o.top = 90 + step;
+            o.left = 1040 + step, o.top = 160 + step;
             c = m_programs.FlashMail(o);
         } else {
-            o.left = 240 + step, o.top = 90 + step;
+            o.left = 980 + step, o.top = 140 + step;
             c = m_programs.OutlookExpress(o);
         }
     });

@@ -3,6 +3,7 @@
 //
 //   qn-desktop --folder DIR [--script FILE|-] [--view] [--pace MS] [--storyboard DIR] [--echo]
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -94,17 +95,23 @@ int main(int argc, char** argv) {
         std::cerr << "qn-desktop: " << error << "\n";
         return 3;
     }
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false}, played{false};
     std::atomic<int> result{0};
     std::thread player;
     if (script) {
         player = std::thread([&] {
             result = commands.Run(*script);
+            played = true;
             // A failed script, or `quit`, ends the session; otherwise the person watching does.
             if (result != 0 || commands.QuitAsked()) stop = true;
         });
     }
     viewer.Run(stop);
+    if (player.joinable() && !played) {
+        // The window was closed while the script still waits for its next line.
+        std::cout.flush();
+        std::_Exit(0);
+    }
     if (player.joinable()) player.join();
     return result;
 }
