@@ -49,7 +49,9 @@ fi
 bin="$build/bin"
 quillnet="$bin/quillnet"
 desktop="$bin/qn-desktop"
-for p in "$quillnet" "$desktop"; do
+needed=("$desktop")
+[ "$summary" = 1 ] && needed+=("$quillnet")
+for p in "${needed[@]}"; do
   [ -x "$p" ] || { echo "demo: $p is missing; build first (bash scripts/run.sh)" >&2; exit 1; }
 done
 [ -n "$board" ] || board="$(cd "$build" && pwd)/storyboard"

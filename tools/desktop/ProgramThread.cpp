@@ -81,6 +81,18 @@ void ProgramThread::Run(std::function<void()> body) {
         m_ended = true;
         m_invoker = nullptr;
     }
+    // A program that ends takes its windows with it, on the thread they
+    // belong to, so that their objects go too.
+    uint32_t self = CurrentThreadId();
+    for (bool again = true; again;) {
+        again = false;
+        for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (w == invoker.Handle() || GetWindowThreadProcessId(w, nullptr) != self) continue;
+            DestroyWindow(w);
+            again = true;
+            break;
+        }
+    }
     invoker.DestroyWindow();
 }
 

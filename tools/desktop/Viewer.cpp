@@ -55,7 +55,8 @@ Viewer::~Viewer() {
     if (m_sdl->texture) SDL_DestroyTexture(m_sdl->texture);
     if (m_sdl->renderer) SDL_DestroyRenderer(m_sdl->renderer);
     if (m_sdl->window) SDL_DestroyWindow(m_sdl->window);
-    SDL_Quit();
+    // SDL_Quit is left out on purpose: it unloads the X libraries it opened,
+    // and the process ends right after anyway.
     delete m_sdl;
 }
 

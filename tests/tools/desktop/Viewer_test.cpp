@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -95,16 +96,23 @@ TEST(Viewer, APersonsClicksAndKeysThroughXReachTheSimulatedDesktop) {
                         "(scripts/deps.sh installs both)";
     // A viewer that ended early must fail the test, not end it with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
-    XServer x;
-    if (!x.Start()) GTEST_SKIP() << "no X server can be started here: Xvfb did not come up";
-
-    // The server takes clients a moment after it has named its display.
-    bool ready = false;
-    for (int i = 0; i < 400 && !ready; ++i) {
-        ready = !X(x.Display(), "xdotool getdisplaygeometry").empty();
-        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The server takes clients a moment after it has named its display; one
+    // that takes none (its display number clashing with a server this process
+    // cannot see) is replaced by another.
+    std::unique_ptr<XServer> server;
+    for (int attempt = 0; attempt < 3 && !server; ++attempt) {
+        auto candidate = std::make_unique<XServer>();
+        if (!candidate->Start()) continue;
+        for (int i = 0; i < 100; ++i) {
+            if (!X(candidate->Display(), "xdotool getdisplaygeometry").empty()) {
+                server = std::move(candidate);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
-    if (!ready) GTEST_SKIP() << "no X server can be started here: Xvfb takes no clients";
+    if (!server) GTEST_SKIP() << "no X server can be started here: Xvfb did not come up or takes no clients";
+    XServer& x = *server;
 
     qntest::ChildProcess desk;
     ASSERT_TRUE(desk.Start({QN_DESKTOP_PROGRAM, "--folder", QN_PROGRAM_DIR, "--view", "--script", "-"},
