@@ -40,6 +40,10 @@ const SearchStatements kSearchStatements[] = {
      u"order by %s",
      u"select cg_id,id,name,email,mobile,sortid from contact_share where email like '%%%s%%' "
      u"ESCAPE '/' order by %s"},
+    // Initials: SQL cannot spell pinyin, so every contact is read and the
+    // initials are matched here.
+    {u"select cg_id,id,name,email,mobile from contact_self order by %s",
+     u"select cg_id,id,name,email,mobile,sortid from contact_share order by %s"},
 };
 
 // After Open or Query failed; a store that closed itself has no text left.
@@ -173,6 +177,17 @@ std::u16string Initials(std::u16string_view text) {
 std::u16string SortKeyOf(std::u16string_view name) {
     std::u16string key = Initials(name);
     return key.empty() ? std::u16string(name) : key;
+}
+
+bool HasInitials(std::u16string_view name, std::u16string_view upperLetters) {
+    return Initials(name).find(upperLetters) != std::u16string::npos;
+}
+
+std::u16string UpperAscii(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    return out;
 }
 
 std::u16string FirstLetterOf(std::u16string_view name) {
@@ -413,15 +428,16 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
     ClearList();
     m_found = 0;
     if (m_selected < 0) return 0;
-    if (mode < kSearchAll || mode > kSearchAddress) mode = kSearchAll;
+    if (mode < kSearchAll || mode > kSearchInitials) mode = kSearchAll;
     const SearchStatements& s = kSearchStatements[mode];
-    // Mode 0 names the text twice, the others once; a surplus argument is unused.
-    std::u16string privateQuery = mode == kSearchAll
-                                      ? plat::Format(s.privateBook, escaped, escaped, kOrderByName)
-                                      : plat::Format(s.privateBook, escaped, kOrderByName);
-    std::u16string sharedQuery = mode == kSearchAll
-                                     ? plat::Format(s.sharedBook, escaped, escaped, kOrderByName)
-                                     : plat::Format(s.sharedBook, escaped, kOrderByName);
+    // Mode 0 names the text twice, modes 1 and 2 once, mode 3 not at all.
+    auto query = [&](const char16_t* statement) {
+        if (mode == kSearchAll) return plat::Format(statement, escaped, escaped, kOrderByName);
+        if (mode == kSearchInitials) return plat::Format(statement, kOrderByName);
+        return plat::Format(statement, escaped, kOrderByName);
+    };
+    const std::u16string privateQuery = query(s.privateBook), sharedQuery = query(s.sharedBook);
+    const std::u16string initials = mode == kSearchInitials ? UpperAscii(text) : std::u16string();
     const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
     const SharedPath path(dbPath);
     {
@@ -436,8 +452,11 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
                     continue;
                 }
                 const ContactColumns columns(db);
-                while (db.Step() == 0)
-                    m_contacts.push_back(ReadContact(db, columns, shared, 0, path));
+                while (db.Step() == 0) {
+                    ContactRecord c = ReadContact(db, columns, shared, 0, path);
+                    if (mode == kSearchInitials && !HasInitials(c.name, initials)) continue;
+                    m_contacts.push_back(std::move(c));
+                }
                 db.Finalize();
             }
         }

@@ -86,7 +86,9 @@ struct ContactRow {
     const std::u16string* company;     // never null
 };
 
-enum SearchMode { kSearchAll = 0, kSearchName = 1, kSearchAddress = 2 };
+// kSearchInitials: the typed letters, without regard to case, stand anywhere in
+// the pinyin initials of the name ("zs" finds 张三 and 赵爽).
+enum SearchMode { kSearchAll = 0, kSearchName = 1, kSearchAddress = 2, kSearchInitials = 3 };
 
 // The letter filter's argument for names that begin with no letter.
 extern const char16_t kLetterOther[];  // "other"
@@ -104,6 +106,9 @@ std::u16string FirstAddress(const std::u16string& email);
 // are empty. The same as PinyinInitials, by a table of each character's
 // initial filled as characters are met, since a keystroke sorts every result.
 std::u16string SortKeyOf(std::u16string_view name);
+// Whether the name's pinyin initials hold the letters (already upper case).
+bool HasInitials(std::u16string_view name, std::u16string_view upperLetters);
+std::u16string UpperAscii(std::u16string_view text);
 // FirstLetterKey by the same table.
 std::u16string FirstLetterOf(std::u16string_view name);
 

@@ -31,6 +31,8 @@ constexpr plat::UINT WM_AB_TREEDBLCLK = plat::WM_USER + 2053;    // 0xC05, wPara
 constexpr plat::UINT WM_EX_DELETEITEM = plat::WM_USER + 2086;    // 0xC26, wParam item index
 constexpr plat::UINT WM_AB_LOGINENABLE = plat::WM_USER + 2094;   // 0xC2E, to the login window
 constexpr plat::UINT WM_AB_MSGBOXRESULT = plat::WM_USER + 2095;  // 0xC2F, wParam the answer
+// The contact card closed itself: to the address book, lParam the card.
+constexpr plat::UINT WM_AB_CARDCLOSED = plat::WM_USER + 2096;    // 0xC30
 
 static_assert(WM_AB_QUIT == 0x7E8 && WM_AB_OPENBOOK == 0xBD1 && WM_EX_RELOADIMAGES == 0xBD9);
 static_assert(WM_EX_HIDESHOW == 0xC23 && WM_EX_CHILDNOTIFY == 0xC25 && WM_EX_DELETEITEM == 0xC26);

@@ -4,10 +4,10 @@
 enum TemplateId : int {
     IDD_CARD = 101,          // the contact card
     IDD_CARD_BASE = 102,     // its five pages
-    IDD_CARD_DETAIL = 103,
-    IDD_CARD_COMPANY = 104,
-    IDD_CARD_FAMILY = 105,
-    IDD_CARD_DEMO = 106,
+    IDD_CARD_COMPANY = 103,
+    IDD_CARD_DEMO = 104,
+    IDD_CARD_DETAIL = 105,
+    IDD_CARD_FAMILY = 106,
     IDD_ADDRESSBOOK = 127,   // CABDlgDlg
     IDD_ABOUT = 129,         // aboutDialog
     IDD_BUBBLETIP = 130,     // CBubbleTipDlg

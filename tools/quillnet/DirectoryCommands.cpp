@@ -21,7 +21,7 @@ namespace {
 const char kGroupsUsage[] = "groups ACCOUNT";
 const char kListUsage[] = "list ACCOUNT GROUP-ID [--shared]";
 const char kLetterUsage[] = "letter ACCOUNT GROUP-ID LETTER|other|all [--shared]";
-const char kSearchUsage[] = "search ACCOUNT TEXT [--mode 0|1|2] [--group GROUP-ID [--shared]]";
+const char kSearchUsage[] = "search ACCOUNT TEXT [--mode 0|1|2|3] [--group GROUP-ID [--shared]]";
 
 int UsageError(const char* usage) {
     std::fprintf(stderr, "usage: quillnet %s\n", usage);
@@ -106,7 +106,7 @@ Options ParseOptions(const quillnet::Args& args, bool search) {
             o.shared = true;
         } else if (search && a == "--mode" && i + 1 < args.size()) {
             o.mode = std::atoi(args[++i].c_str());
-            if (o.mode < kSearchAll || o.mode > kSearchAddress) o.ok = false;
+            if (o.mode < kSearchAll || o.mode > kSearchInitials) o.ok = false;
         } else if (search && a == "--group" && i + 1 < args.size()) {
             o.hasGroup = true;
             o.group = std::atoi(args[++i].c_str());

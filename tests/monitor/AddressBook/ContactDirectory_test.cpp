@@ -183,6 +183,37 @@ TEST_F(DirectoryTest, SearchCoversBothBooksWhicheverGroupIsSelected) {
     EXPECT_EQ(dir.OnEnChangeEditSearch(u"x.cn", true, kSearchAll), 20);
 }
 
+TEST_F(DirectoryTest, InitialsSearchMatchesPinyinInitialsWithoutRegardToCase) {
+    ExecSql(
+        db,
+        "INSERT INTO contact_share (cg_id,name,email,mobile,sortid) VALUES "
+        "(5,'赵爽','zs@x.cn','',0), (6,'周思成','zsc@x.cn','',0), (6,'ZS Trading','t@x.cn','',0);"
+        "INSERT INTO contact_self (cg_id,name,email,mobile) VALUES (2,'张珊','zs2@x.cn','');");
+    struct Case {
+        const char* text;
+        Strings found;  // sorted
+    } cases[] = {
+        {"zs", {"ZS Trading", "周思成", "张三", "张珊", "赵爽"}},
+        {"ZS", {"ZS Trading", "周思成", "张三", "张珊", "赵爽"}},
+        {"sc", {"周思成"}},
+        {"xe", {"王小二"}},  // inside the initials, not only at the start
+        {"zsx", {}},
+        // The address is not looked at; other characters stand for themselves.
+        {"x.cn", {}},
+        {"%", {"100%", "a%b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(dir.OnEnChangeEditSearch(U(c.text), true, kSearchInitials), int(c.found.size()));
+        Strings names = Names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.found);
+    }
+    // Results are presented as any search: shared rows carry their department.
+    dir.OnEnChangeEditSearch(u"zsc", true, kSearchInitials);
+    EXPECT_EQ(Rows(), Strings{"周思成|zsc@x.cn|销售部|上海公司"});
+}
+
 TEST_F(DirectoryTest, SearchTextMatchesItsCharactersLiterally) {
     struct Case {
         const char* text;

@@ -1,0 +1,34 @@
+// The province and city lists the card's region choices offer, read from the
+// XML files installed below the program folder
+// (language/cn/PCD_Data/Provinces.xml and Cities.xml): every child element of
+// the document element is one entry, its text the name, its attribute "ID"
+// (provinces) or "PID" (cities: the id of the province) a decimal number.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RegionEntry {
+    int id;  // the province's own id, or a city's province id
+    std::u16string name;
+};
+
+struct RegionLists {
+    std::vector<RegionEntry> provinces;  // file order
+    std::vector<RegionEntry> cities;     // file order, by province id
+    // The cities of one province, in file order.
+    std::vector<std::u16string> CitiesOf(int provinceId) const;
+    // The id of a province by its name, -1 when there is none.
+    int ProvinceId(std::u16string_view name) const;
+};
+
+// From below the program folder; a missing or unreadable file leaves its list
+// empty. Small enough to read for every card window.
+RegionLists LoadRegionLists();
+// From given files (tests).
+RegionLists ReadRegionLists(const std::u16string& provincesPath, const std::u16string& citiesPath);
+// The child elements of the document element of an XML text: each element's
+// text and the value of one attribute (empty without it).
+std::vector<std::pair<std::u16string, std::u16string>> XmlChildren(std::string_view xml,
+                                                                   std::string_view attribute);
