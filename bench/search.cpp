@@ -63,6 +63,24 @@ void BM_SearchKeystroke(benchmark::State& state) {
     state.counters["found"] = found;
 }
 
+// The same keystroke running its statements on the file, as before the
+// snapshot.
+void BM_SearchKeystrokeFromFile(benchmark::State& state) {
+    CContactDirectory dir(DbFor(int(state.range(0))));
+    dir.LoadGroupTrees();
+    dir.UseSnapshot(false);
+    const char16_t* text = kTexts[state.range(1)];
+    int found = 0;
+    for (auto _ : state) found = dir.OnEnChangeEditSearch(text, true, kSearchAll);
+    state.counters["found"] = found;
+}
+
+// Showing the book: the group trees and the snapshot, read once per showing.
+void BM_LoadTreesAndSnapshot(benchmark::State& state) {
+    CContactDirectory dir(DbFor(int(state.range(0))));
+    for (auto _ : state) dir.LoadGroupTrees();
+}
+
 void BM_Sqlite3CommandSelect(benchmark::State& state) {
     const std::u16string db = DbFor(int(state.range(0)));
     const std::u16string sql = plat::JoinPath(plat::FolderOf(db), u"search.sql");
@@ -107,6 +125,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_SearchKeystroke)->Apply(Sizes);
+BENCHMARK(BM_SearchKeystrokeFromFile)->Apply(Sizes);
+BENCHMARK(BM_LoadTreesAndSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3CommandSelect)->Apply(Sizes);
 BENCHMARK(BM_BareSelectInProcess)->Apply(Sizes);
 

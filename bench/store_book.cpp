@@ -11,6 +11,7 @@
 #include "BookGen.h"
 #include "monitor/AddressBookSync/StoreBook.h"
 #include "monitor/AddressBookSync/SyncResult.h"
+#include "monitor/Common/Sqlite.h"
 #include "platform/File.h"
 #include "platform/Memory.h"
 #include "platform/Path.h"
@@ -36,6 +37,11 @@ const Fixture& FixtureFor(int contacts) {
     {
         benchbook::Book book = benchbook::MakeBook(size_t(contacts), 40);
         std::string reply = benchbook::ShareReply(book);
+        // A reply of the caller's (bench/store_vs_python.sh) stands in for ours.
+        if (const char* given = std::getenv("QN_STORE_REPLY")) {
+            reply.clear();
+            plat::ReadFile(plat::Utf8ToUtf16(given), reply);
+        }
         f.replyBytes = double(reply.size());
         plat::WriteFile(f.reply, reply);
         plat::WriteFile(f.sql, benchbook::ShareInsertSql(book));
@@ -65,6 +71,20 @@ void BM_StoreShareBook(benchmark::State& state) {
     }
     state.counters["contacts"] = double(state.range(0));
     state.counters["reply_MB"] = f.replyBytes / 1e6;
+}
+
+// The same with writes unsynced, as the store once wrote: what durability costs.
+void BM_StoreShareBookUnsynced(benchmark::State& state) {
+    SetSqliteSyncMode(SqliteSyncMode::kOff);
+    const Fixture& f = FixtureFor(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!FreshDb(state, f)) break;
+        state.ResumeTiming();
+        StoreOnce(f);
+    }
+    SetSqliteSyncMode(SqliteSyncMode::kDurable);
+    state.counters["contacts"] = double(state.range(0));
 }
 
 void BM_Sqlite3CommandInsert(benchmark::State& state) {
@@ -110,6 +130,11 @@ void BM_StorePeakMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_StoreShareBook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreShareBookUnsynced)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3CommandInsert)
     ->Arg(1000)
     ->Arg(10000)

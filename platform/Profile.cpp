@@ -6,6 +6,8 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/File.h"
+#include "platform/IniFile.h"
+#include "platform/Sync.h"
 #include "platform/Text.h"
 
 namespace plat {
@@ -13,6 +15,29 @@ namespace plat {
 namespace {
 
 std::mutex g_profileLock;
+
+// A change reads the file, edits it and writes it back; another process doing
+// the same in between would have its change lost. Writers of one path hold a
+// named mutex, seen by every process of the user, across the whole change.
+class IniChangeLock {
+public:
+    explicit IniChangeLock(std::u16string_view path) {
+        uint64_t hash = 1469598103934665603ull;
+        for (char16_t c : path) hash = (hash ^ uint64_t(c)) * 1099511628211ull;
+        std::u16string name = u"QuillnetIni.";
+        for (int shift = 60; shift >= 0; shift -= 4) name += u"0123456789abcdef"[(hash >> shift) & 15];
+        m_held = m_mutex.Create(name) && m_mutex.Wait() != WAIT_FAILED;
+    }
+    ~IniChangeLock() {
+        if (m_held) m_mutex.Release();
+    }
+    IniChangeLock(const IniChangeLock&) = delete;
+    IniChangeLock& operator=(const IniChangeLock&) = delete;
+
+private:
+    NamedMutex m_mutex;
+    bool m_held = false;
+};
 
 enum class Encoding { kUtf8, kUtf8Bom, kUtf16Bom, kAnsi };
 
@@ -85,7 +110,7 @@ bool Save(std::u16string_view path, const IniText& ini) {
             WideToMultiByte(CP_ACP, text, bytes);
             break;
     }
-    return WriteFile(path, bytes);
+    return ReplaceFileContents(path, bytes);
 }
 
 // "[name]" lines; returns the name.
@@ -169,6 +194,7 @@ int GetPrivateProfileInt(std::u16string_view section, std::u16string_view key, i
 bool WritePrivateProfileString(std::u16string_view section, std::u16string_view key,
                                std::u16string_view value, std::u16string_view path) {
     std::lock_guard<std::mutex> lock(g_profileLock);
+    IniChangeLock change(path);
     IniText ini;
     // Only a missing file starts empty: one that exists but cannot be read
     // would otherwise be replaced by the single new key.
@@ -196,6 +222,7 @@ bool WritePrivateProfileString(std::u16string_view section, std::u16string_view 
 bool DeletePrivateProfileKey(std::u16string_view section, std::u16string_view key,
                              std::u16string_view path) {
     std::lock_guard<std::mutex> lock(g_profileLock);
+    IniChangeLock change(path);
     IniText ini;
     if (!Load(path, ini)) return true;
     long at = FindKey(ini, FindSection(ini, section), key, nullptr);
@@ -206,6 +233,7 @@ bool DeletePrivateProfileKey(std::u16string_view section, std::u16string_view ke
 
 bool DeletePrivateProfileSection(std::u16string_view section, std::u16string_view path) {
     std::lock_guard<std::mutex> lock(g_profileLock);
+    IniChangeLock change(path);
     IniText ini;
     if (!Load(path, ini)) return true;
     long header = FindSection(ini, section);

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev sqlite3 libssl-dev openssl libcurl4-openssl-dev libicu-dev
   unicode-data libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev python3 bind9-dnsutils procps
+  clang libclang-rt-14-dev python3 bind9-dnsutils procps iproute2 util-linux
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   fonts-wqy-zenhei fonts-liberation2
   libsdl2-dev xvfb xauth xdotool

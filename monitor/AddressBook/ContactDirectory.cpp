@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "monitor/AddressBook/ContactSnapshot.h"
 #include "monitor/Common/AddressDbLock.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/Pinyin.h"
@@ -277,6 +278,11 @@ void ExpandTopLevel(GroupTrees& trees, int firstNode) {
 
 }  // namespace
 
+CContactDirectory::CContactDirectory(std::u16string dbPath)
+    : m_dbPath(std::move(dbPath)), m_snapshot(std::make_unique<CContactSnapshot>()) {}
+
+CContactDirectory::~CContactDirectory() = default;
+
 void CContactDirectory::LoadGroupTrees() {
     ClearList();  // rows point into the maps
     m_trees = GroupTrees();
@@ -292,6 +298,8 @@ void CContactDirectory::LoadGroupTrees() {
                        kPrivateRootName, privateGroups, m_trees.privateNames);
             ReadGroups(db, u"select * from contact_group_share order by id asc;", true, m_dbPath,
                        kSharedRootName, sharedGroups, m_trees.sharedNames);
+            // A book that cannot be read whole is searched in the file.
+            if (!m_snapshot->Load(db, m_dbPath)) LogStoreError(db);
         }
         db.Close();
     }
@@ -306,6 +314,23 @@ void CContactDirectory::LoadGroupTrees() {
 void CContactDirectory::SelectNode(int node) {
     m_selected = node >= 0 && size_t(node) < m_trees.nodes.size() ? node : -1;
     AddCardtoList();
+}
+
+// Like Present, with the order of the rows known beforehand: a rank per
+// contact, its place in the list.
+void CContactDirectory::PresentRanked(const std::vector<uint32_t>& ranks) {
+    // Ranks are distinct places in the list of all rows: one pass puts each
+    // match in its place.
+    constexpr size_t kNone = size_t(-1);
+    std::vector<size_t>& byRank = m_byRank;
+    byRank.assign(m_snapshot->Size(), kNone);
+    for (size_t i = 0; i < ranks.size(); ++i) byRank[ranks[i]] = i;
+    m_sorted.reserve(ranks.size());
+    for (size_t place = byRank.size(); place-- > 0;)
+        if (byRank[place] != kNone)
+            m_sorted.push_back({byRank[place], m_snapshot->KeyOf(uint32_t(place))});
+    m_rows.reserve(m_sorted.size());
+    for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
 }
 
 void CContactDirectory::ClearList() {
@@ -424,11 +449,28 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
         }
         return -1;
     }
+    m_found = 0;
+    if (m_selected < 0) {
+        ClearList();
+        return 0;
+    }
+    if (mode < kSearchAll || mode > kSearchInitials) mode = kSearchAll;
+    const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
+    // The snapshot serves the modes of LIKE statements; any other goes to the file.
+    const bool likeMode = mode == kSearchAll || mode == kSearchName || mode == kSearchAddress;
+    if (likeMode && m_useSnapshot && m_snapshot->Loaded() && m_snapshot->DbPath() == dbPath) {
+        // The records of the last list are written over: their texts keep
+        // their room, and a keystroke that finds everyone allocates little.
+        m_rows.clear();
+        m_sorted.clear();
+        m_snapshot->Search(text, mode, m_contacts, m_ranks);
+        PresentRanked(m_ranks);
+        m_found = int(m_contacts.size());
+        m_showsSearch = true;
+        return m_found;
+    }
     const std::u16string escaped = EscapeSearchText(text);
     ClearList();
-    m_found = 0;
-    if (m_selected < 0) return 0;
-    if (mode < kSearchAll || mode > kSearchInitials) mode = kSearchAll;
     const SearchStatements& s = kSearchStatements[mode];
     // Mode 0 names the text twice, modes 1 and 2 once, mode 3 not at all.
     auto query = [&](const char16_t* statement) {
@@ -438,7 +480,6 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
     };
     const std::u16string privateQuery = query(s.privateBook), sharedQuery = query(s.sharedBook);
     const std::u16string initials = mode == kSearchInitials ? UpperAscii(text) : std::u16string();
-    const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
     const SharedPath path(dbPath);
     {
         AddressDbLock lock;

@@ -115,13 +115,19 @@ std::u16string FirstLetterOf(std::u16string_view name);
 // Program folder + account\ACCOUNT\Address.db.
 std::u16string AddressDbPathOf(std::u16string_view account);
 
+class CContactSnapshot;
+
 class CContactDirectory {
 public:
-    explicit CContactDirectory(std::u16string dbPath) : m_dbPath(std::move(dbPath)) {}
+    explicit CContactDirectory(std::u16string dbPath);
+    ~CContactDirectory();
+    CContactDirectory(const CContactDirectory&) = delete;
+    CContactDirectory& operator=(const CContactDirectory&) = delete;
 
     // Rebuilds both trees and the three maps, expands the top-level nodes and
     // selects the private top node (none when there is no private top-level
-    // group). The window then lists the selection (SelectNode).
+    // group). The window then lists the selection (SelectNode). The books'
+    // searchable text is read with them, for the searches until the next load.
     void LoadGroupTrees();
     const GroupTrees& Trees() const { return m_trees; }
     int SelectedNode() const { return m_selected; }
@@ -147,6 +153,9 @@ public:
     // the focus the box is only emptied; without it, it shows its placeholder.
     void OnBnClickedBtnClearSearchKey(bool hasFocus);
     bool ShowsSearchResults() const { return m_showsSearch; }
+    // Off: searches run their statements on the file, as before the snapshot
+    // (for the test that holds the two to the same results).
+    void UseSnapshot(bool use) { m_useSnapshot = use; }
     int SearchResultCount() const { return m_found; }
 
     // Appends the node's own contacts (emails whole) and then, depth first in
@@ -161,6 +170,8 @@ public:
 private:
     void ClearList();
     void Present();
+    // Present for a search from the snapshot: the order is known by rank.
+    void PresentRanked(const std::vector<uint32_t>& ranks);
     ContactRow MakeRow(const SortedEntry& entry);
     void ReadGroupContacts(const GroupRecord& group, std::vector<ContactRecord>& out) const;
 
@@ -174,4 +185,9 @@ private:
     std::vector<ContactRecord> m_contacts;
     std::vector<SortedEntry> m_sorted;
     std::vector<ContactRow> m_rows;
+    std::unique_ptr<CContactSnapshot> m_snapshot;
+    bool m_useSnapshot = true;
+    // Kept between keystrokes for their room.
+    std::vector<uint32_t> m_ranks;
+    std::vector<size_t> m_byRank;
 };

@@ -1,6 +1,9 @@
 #include "monitor/AddressBookSync/AddressSync.h"
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "monitor/Account/AccountFolder.h"
 #include "monitor/AddressBookSync/SyncRequest.h"
@@ -13,6 +16,7 @@
 #include "monitor/Common/Sqlite.h"
 #include "monitor/Common/TextConvert.h"
 #include "monitor/Account/LoginSettings.h"
+#include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"
@@ -33,6 +37,18 @@ std::u16string MailHostOf(std::u16string_view account) {
 
 std::u16string Otime() { return FormatTime(plat::TimeNow()); }
 
+// The pcode lets anyone call the web service as the user: the log shows it
+// as it shows a password.
+std::u16string WithoutPcode(std::u16string text) {
+    const std::u16string_view key = u"&pcode=";
+    size_t at = text.find(key);
+    if (at == std::u16string::npos) return text;
+    at += key.size();
+    size_t end = text.find(u'&', at);
+    text.replace(at, end == std::u16string::npos ? std::u16string::npos : end - at, u"******");
+    return text;
+}
+
 }  // namespace
 
 void PostSyncEvent(plat::HWND monitor, SyncEvent event, plat::WPARAM value) {
@@ -52,6 +68,21 @@ std::u16string AccountDbPath(std::u16string_view account) {
     return folder.empty() ? folder : plat::JoinPath(folder, u"Address.db");
 }
 
+void RemoveLeftReplies(const std::u16string& folder, int quietSeconds) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto now = fs::file_time_type::clock::now();
+    for (const std::u16string& name : plat::ListDirectory(folder)) {
+        if (name.rfind(u"httpg_", 0) != 0) continue;
+        const std::u16string path = plat::JoinPath(folder, name);
+        const std::string native = plat::NativePath(path);
+        auto written = fs::last_write_time(
+            fs::path(std::u8string(native.begin(), native.end())), error);
+        if (error || now - written < std::chrono::seconds(quietSeconds)) continue;
+        if (plat::DeleteFile(path)) WRITE_LOGF(u"reply file left by an earlier run removed: %s\r\n", name);
+    }
+}
+
 void CAddressSync::SetSignInValues(const SignInValues& values) { m_values = values; }
 
 uint16_t CAddressSync::WebPort() const {
@@ -65,13 +96,17 @@ void CAddressSync::StartCall(SyncCall request) {
     context->dbPath = AccountDbPath(m_values.account);
     context->account = m_values.account;
 
+    const std::u16string replies = plat::JoinPath(plat::ProgramFolder(), u"http");
+    static std::once_flag cleaned;
+    std::call_once(cleaned, [&] { RemoveLeftReplies(replies); });
+
     auto* call = new CWebCall;
     call->m_multipart = false;
     call->m_body = std::move(request.body);
     call->m_notifyWnd = progress.Handle();
     progress.SetCancelFlag(call->CancelFlag());
     call->m_method = CWebCall::kPost;
-    call->m_tempFolder = plat::JoinPath(plat::ProgramFolder(), u"http");
+    call->m_tempFolder = replies;
     call->m_host = std::move(request.host);
     call->m_port = request.port;
     call->m_path = std::move(request.path);
@@ -121,7 +156,8 @@ void CAddressSync::SyncCheck(int type) {
     const int serverType = ServerType();
     SyncRequestText request =
         CheckRequest(m_values.account, m_values.password, Otime(), ts, serverType, type);
-    WriteLogText(kMonitorSource, __LINE__, kSyncSalt + request.checksumText + u"\r\n");
+    WriteLogText(kMonitorSource, __LINE__,
+                 kSyncSalt + WithoutPcode(request.checksumText) + u"\r\n");
 
     CSyncProgress& progress = m_windows.ProgressWindow();
     progress.SetText(u"\r\n正在检测共享通讯录是否更新...");

@@ -44,6 +44,12 @@ void PostSyncError(plat::HWND monitor, const std::u16string& text);
 // The account's Address.db; empty for an account that cannot name a folder.
 std::u16string AccountDbPath(std::u16string_view account);
 
+// Removes the reply files ("httpg_*") an earlier run left in `folder` (killed
+// in a transfer, or ended before its worker did). A file written to within
+// the last `quietSeconds` may belong to a transfer of another process that is
+// still running, and stays. The first web call of a process does this.
+void RemoveLeftReplies(const std::u16string& folder, int quietSeconds = 120);
+
 // What the chain needs of the windows the monitor window owns.
 class CSyncWindows {
 public:

@@ -6,11 +6,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "monitor/Common/JsonValue.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/SqlText.h"
 #include "monitor/Common/Sqlite.h"
+#include "monitor/Common/SqliteStatement.h"
+#include "platform/File.h"
 #include "platform/Format.h"
+#include "platform/Path.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -28,8 +34,6 @@ const char16_t kShareGroupInsert[] =
     u"INSERT INTO contact_group_share(id,parent_id,name,type,depth) VALUES(%lu,%lu,'%s',%lu,%lu);";
 const char16_t kSelfGroupInsert[] =
     u"INSERT INTO contact_group_self(id,parent_id,name,type,depth) VALUES(%lu,%lu,'%s',%lu,%lu);";
-const char16_t kShareDepth[] = u"SELECT depth FROM contact_group_share WHERE id=%lu;";
-const char16_t kSelfDepth[] = u"SELECT depth FROM contact_group_self WHERE id=%lu;";
 
 const char16_t kShareContactInsert[] =
     u"INSERT INTO "
@@ -102,6 +106,25 @@ const std::unordered_map<std::u16string_view, Field>& FieldNames() {
         {u"remark", kRemark},
     };
     return names;
+}
+
+// The member's field, or kFieldCount. Names are told apart by their length
+// and first letter before one comparison: this runs for every member of every
+// contact.
+Field FieldOf(std::u16string_view name) {
+    struct Entry {
+        std::u16string_view name;
+        Field field;
+    };
+    static const auto table = [] {
+        std::vector<std::vector<Entry>> byLength(20);
+        for (const auto& [n, f] : FieldNames()) byLength[n.size()].push_back({n, f});
+        return byLength;
+    }();
+    if (name.size() >= table.size()) return kFieldCount;
+    for (const Entry& e : table[name.size()])
+        if (e.name.front() == name.front() && e.name == name) return e.field;
+    return kFieldCount;
 }
 
 // The 42 text columns of both contact inserts, in statement order: the member
@@ -208,55 +231,102 @@ void CountRow(const char16_t* table, size_t& rows) {
     if (StoreRowHook hook = g_rowHook.load()) hook(table, rows);
 }
 
-// Runs the book's statements inside one transaction and stops at the first
-// failure that ended it.
+// The insert of a format with its placeholders as bound parameters.
+std::u16string BoundText(std::u16string_view format) {
+    std::u16string text;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format.compare(i, 4, u"'%s'") == 0) {
+            text += u'?';
+            i += 3;
+        } else if (format.compare(i, 3, u"%lu") == 0) {
+            text += u'?';
+            i += 2;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
+
+// A row the table refuses (a duplicate id, a value beyond SQLite's limits) is
+// skipped; any other failure means the book cannot be stored.
+bool RowRefused(int code) {
+    code &= 0xff;
+    return code == SQLITE_CONSTRAINT || code == SQLITE_TOOBIG || code == SQLITE_MISMATCH ||
+           code == SQLITE_RANGE;
+}
+
+enum class RowResult { kInserted, kSkipped, kStop };
+
+// Runs the book's statements inside one transaction. The first failure that is
+// not a single refused row ends it: the previous book stays whole, and the
+// caller learns why.
 class BookWriter {
 public:
     explicit BookWriter(CSqlite& db) : m_db(db) {}
 
-    bool Begin() { return m_db.Exec(u"BEGIN;") == 0; }
-
-    // False once the transaction is gone: nothing more may be written, or it
-    // would land outside it, on top of the previous book.
-    bool Exec(const std::u16string& statement, int* result = nullptr) {
-        int rc = m_db.Exec(statement);
-        if (result) *result = rc;
-        if (rc == 0 || m_db.InTransaction()) return true;
-        m_broken = true;
-        WRITE_LOG(u"address book not stored, the previous one is kept\r\n");
+    bool Begin() {
+        if (m_db.Exec(u"BEGIN;") == 0) return true;
+        Fail();
         return false;
     }
 
-    bool Broken() const { return m_broken; }
-
-    void End() {
-        if (m_broken) return;
-        if (m_db.Exec(u"COMMIT;") != 0 && m_db.InTransaction()) m_db.Exec(u"ROLLBACK;");
+    bool Exec(const std::u16string& statement) {
+        if (m_result != 0) return false;
+        if (m_db.Exec(statement) == 0) return true;
+        Fail();
+        return false;
     }
 
-    // The depth of the group row `id` plus 1; 0 when there is no such row.
-    int DepthBelow(const char16_t* format, uint32_t id) {
-        int depth = 0;
-        if (m_db.Query(plat::Format(format, id)) == 0 && m_db.Step() == 0)
-            depth = m_db.GetInt(u"depth") + 1;
-        m_db.Finalize();
-        return depth;
+    // `text` builds the statement as text for the log, only on a failure.
+    template <typename Text>
+    RowResult Insert(CSqliteStatement& insert, Text text) {
+        if (m_result != 0) return RowResult::kStop;
+        int rc = insert.Run();
+        if (rc == 0) return RowResult::kInserted;
+        m_db.ReportFailure(text());
+        insert.Reset();
+        if (RowRefused(rc) && m_db.InTransaction()) return RowResult::kSkipped;
+        Fail(rc);
+        return RowResult::kStop;
+    }
+
+    bool Prepared(const CSqliteStatement& statement) {
+        if (statement.Status() == 0) return true;
+        Fail(statement.Status());
+        return false;
+    }
+
+    bool Broken() const { return m_result != 0; }
+
+    // 0 when the book was committed; else the SQLite code of the failure.
+    int End() {
+        if (m_result == 0 && m_db.Exec(u"COMMIT;") != 0) Fail();
+        return m_result;
     }
 
 private:
+    void Fail(int code = 0) {
+        if (m_result != 0) return;
+        if (code == 0 && m_db.Connection()) code = sqlite3_extended_errcode(m_db.Connection());
+        m_result = code != 0 ? code & 0xff : SQLITE_ERROR;
+        if (m_db.InTransaction()) m_db.Exec(u"ROLLBACK;");
+        WRITE_LOG(u"address book not stored, the previous one is kept\r\n");
+    }
+
     CSqlite& m_db;
-    bool m_broken = false;
+    int m_result = 0;
 };
 
 struct ContactTexts {
-    std::u16string fields[kFieldCount];
+    std::u16string_view fields[kFieldCount];
 
-    // Takes the member when it is one of the kept texts.
+    // Takes the member when it is one of the kept texts. The view lives as
+    // long as the contact's value.
     bool Take(const CJsonValue& member) {
-        const auto& names = FieldNames();
-        auto f = names.find(member.Name());
-        if (f == names.end()) return false;
-        fields[f->second] = SqlQuote(member.AsString());
+        const Field f = FieldOf(member.Name());
+        if (f == kFieldCount) return false;
+        fields[f] = member.AsStringView();
         return true;
     }
 
@@ -268,6 +338,25 @@ struct ContactTexts {
     }
 };
 
+// The statement text of a failed insert as the log has always shown it: the
+// values formatted in, texts quoted.
+std::u16string FailedInsertText(const StatementText& format, const std::u16string_view* values,
+                                size_t count, const bool* quoted) {
+    std::vector<std::u16string> owned(count);
+    std::vector<std::u16string_view> views(count);
+    for (size_t k = 0; k < count; ++k) {
+        if (quoted[k]) {
+            owned[k] = SqlQuote(values[k]);
+            views[k] = owned[k];
+        } else {
+            views[k] = values[k];
+        }
+    }
+    std::u16string text;
+    format.Fill(views.data(), text);
+    return text;
+}
+
 bool IsArrayMember(const CJsonValue& member, std::u16string_view name) {
     return member.Name() == name && member.Type() == CJsonValue::kArray;
 }
@@ -277,47 +366,60 @@ struct GroupTable {
     const char16_t* name;
     const char16_t* remove;
     const char16_t* insert;
-    const char16_t* depth;
     const char16_t* rootName;
     uint32_t rootType;
     uint32_t type;
 };
 
-const GroupTable kShareGroups = {kShareGroupTable,
-                                 u"DELETE FROM contact_group_share;",
-                                 kShareGroupInsert,
-                                 kShareDepth,
-                                 kSharedRootName,
-                                 4,
-                                 4};
-const GroupTable kSelfGroups = {kSelfGroupTable,
-                                u"DELETE FROM contact_group_self;",
-                                kSelfGroupInsert,
-                                kSelfDepth,
-                                kPrivateRootName,
-                                0,
-                                1};
+const GroupTable kShareGroups = {kShareGroupTable,  u"DELETE FROM contact_group_share;",
+                                 kShareGroupInsert, kSharedRootName,
+                                 4,                 4};
+const GroupTable kSelfGroups = {kSelfGroupTable,  u"DELETE FROM contact_group_self;",
+                                kSelfGroupInsert, kPrivateRootName,
+                                0,                1};
 
 struct GroupRow {
     uint32_t id = 0;
     uint32_t parent = 0;  // the parent's row id
-    std::u16string name;  // quoted
+    std::u16string_view name;
 };
 
 // Replaces a group table: the root row, then one row per group object that
 // `read` turns into a row (it may skip one). Each row's depth is one more than
-// its parent's row, 0 when that row does not exist (yet).
+// its parent's row, 0 when that row does not exist (yet). The rows of the
+// table are exactly those inserted here, so their depths are known without
+// asking the table.
 template <typename Read>
-void ReplaceGroups(BookWriter& w, const CJsonValue& groups, const GroupTable& table, Read read) {
-    int rc = 0;
-    if (!w.Exec(table.remove, &rc)) return;
+void ReplaceGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, const GroupTable& table,
+                   Read read) {
+    if (!w.Exec(table.remove)) return;
+    const StatementText format(table.insert);
+    CSqliteStatement insert(db, BoundText(table.insert));
+    if (!w.Prepared(insert)) return;
+    std::unordered_map<uint32_t, uint32_t> depths;
     size_t rows = 0;
+    auto add = [&](uint32_t id, uint32_t parent, std::u16string_view name, uint32_t type,
+                   uint32_t depth) {
+        insert.BindInt(1, id);
+        insert.BindInt(2, parent);
+        insert.BindText(3, name);
+        insert.BindInt(4, type);
+        insert.BindInt(5, depth);
+        RowResult r = w.Insert(insert, [&] {
+            NumberText i(id), p(parent), t(type), d(depth);
+            const std::u16string_view values[] = {i.View(), p.View(), name, t.View(), d.View()};
+            const bool quoted[] = {false, false, true, false, false};
+            return FailedInsertText(format, values, 5, quoted);
+        });
+        if (r == RowResult::kInserted) {
+            depths.emplace(id, depth);
+            CountRow(table.name, rows);
+        }
+        return r != RowResult::kStop;
+    };
     // The top-level groups hang below id 1: the root takes it explicitly, so
     // that it does not depend on how the table numbers its rows.
-    if (rc == 0) {
-        if (!w.Exec(plat::Format(table.insert, 1u, 0u, table.rootName, table.rootType, 0u))) return;
-        CountRow(table.name, rows);
-    }
+    if (!add(1, 0, table.rootName, table.rootType, 0)) return;
     GroupRow row;
     for (const CJsonValue& shared : groups.Members()) {
         if (shared.Type() != CJsonValue::kObject) continue;
@@ -325,38 +427,101 @@ void ReplaceGroups(BookWriter& w, const CJsonValue& groups, const GroupTable& ta
         CJsonValue group = shared;
         row = GroupRow();
         if (!read(group, row)) continue;
-        int depth = w.DepthBelow(table.depth, row.parent);
-        if (!w.Exec(plat::Format(table.insert, row.id, row.parent, row.name, table.type,
-                                 uint32_t(depth))))
-            return;
-        CountRow(table.name, rows);
+        auto parent = depths.find(row.parent);
+        uint32_t depth = parent == depths.end() ? 0 : parent->second + 1;
+        if (!add(row.id, row.parent, row.name, table.type, depth)) return;
     }
 }
 
-void StoreShareGroups(BookWriter& w, const CJsonValue& groups, int serverType) {
-    ReplaceGroups(w, groups, kShareGroups, [serverType](const CJsonValue& group, GroupRow& row) {
-        uint32_t id = 0, parent = 0;
-        for (const CJsonValue& m : group.Members()) {
-            std::u16string_view key = m.Name();
-            if (key == u"group_id") {
-                id = SharedGroupId(m, serverType);
-            } else if (key == u"parent_group_id") {
-                parent = SharedGroupId(m, serverType);
-                if (serverType == 0 && parent == kSecondIdSpace && id == kSecondIdSpace) parent = 0;
-            } else if (key == u"name") {
-                row.name = SqlQuote(m.AsString());
-            }
-        }
-        row.id = id + 1;
-        row.parent = parent + 1;
-        return true;
-    });
+void StoreShareGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, int serverType) {
+    ReplaceGroups(w, db, groups, kShareGroups,
+                  [serverType](const CJsonValue& group, GroupRow& row) {
+                      uint32_t id = 0, parent = 0;
+                      for (const CJsonValue& m : group.Members()) {
+                          std::u16string_view key = m.Name();
+                          if (key == u"group_id") {
+                              id = SharedGroupId(m, serverType);
+                          } else if (key == u"parent_group_id") {
+                              parent = SharedGroupId(m, serverType);
+                              if (serverType == 0 && parent == kSecondIdSpace &&
+                                  id == kSecondIdSpace)
+                                  parent = 0;
+                          } else if (key == u"name") {
+                              row.name = m.AsStringView();
+                          }
+                      }
+                      row.id = id + 1;
+                      row.parent = parent + 1;
+                      return true;
+                  });
 }
 
-void StoreShareContacts(BookWriter& w, const CJsonValue& addresses, int serverType) {
+// The contact insert's values: cg_id, call_number, the texts, and for the
+// shared book sortid.
+class ContactInsert {
+public:
+    ContactInsert(CSqlite& db, const char16_t* format, bool withSortid)
+        : m_format(format), m_insert(db, BoundContactText(format)), m_withSortid(withSortid) {}
+
+    CSqliteStatement& Statement() { return m_insert; }
+
+    RowResult Add(BookWriter& w, uint32_t cgId, const ContactTexts& texts, uint32_t sortid) {
+        std::u16string_view columns[kTextColumnCount];
+        texts.Columns(columns);
+        int parameter = 1;
+        m_insert.BindInt(parameter++, cgId);
+        for (size_t k = 0; k < kTextColumnCount; ++k)
+            if (kTextColumns[k] != kFieldCount) m_insert.BindText(parameter++, columns[k]);
+        if (m_withSortid) m_insert.BindInt(parameter, sortid);
+        return w.Insert(m_insert, [&] {
+            NumberText cg(cgId), call(0), sort(sortid);
+            std::u16string_view values[2 + kTextColumnCount + 1];
+            bool quoted[2 + kTextColumnCount + 1] = {};
+            values[0] = cg.View();
+            values[1] = call.View();
+            for (size_t k = 0; k < kTextColumnCount; ++k) {
+                values[2 + k] = columns[k];
+                quoted[2 + k] = true;
+            }
+            values[2 + kTextColumnCount] = sort.View();
+            return FailedInsertText(m_format, values, m_format.Placeholders(), quoted);
+        });
+    }
+
+private:
+    // The insert with parameters for the values a contact brings; the columns
+    // every row leaves empty, and call_number, are constants of the statement.
+    static std::u16string BoundContactText(std::u16string_view format) {
+        std::u16string text;
+        size_t placeholder = 0;
+        for (size_t i = 0; i < format.size(); ++i) {
+            const bool quotedText = format.compare(i, 4, u"'%s'") == 0;
+            if (!quotedText && format.compare(i, 3, u"%lu") != 0) {
+                text += format[i];
+                continue;
+            }
+            // Placeholders: cg_id, call_number, the text columns, sortid.
+            const size_t k = placeholder++;
+            if (k == 1)
+                text += u'0';
+            else if (k >= 2 && k < 2 + kTextColumnCount && kTextColumns[k - 2] == kFieldCount)
+                text += u"''";
+            else
+                text += u'?';
+            i += quotedText ? 3 : 2;
+        }
+        return text;
+    }
+
+    StatementText m_format;
+    CSqliteStatement m_insert;
+    bool m_withSortid;
+};
+
+void StoreShareContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, int serverType) {
     if (!w.Exec(u"DELETE FROM contact_share;")) return;
-    static const StatementText insert(kShareContactInsert);
-    std::u16string statement;
+    ContactInsert insert(db, kShareContactInsert, true);
+    if (!w.Prepared(insert.Statement())) return;
     size_t rows = 0;
     for (const CJsonValue& shared : addresses.Members()) {
         if (shared.Type() != CJsonValue::kObject) continue;
@@ -378,27 +543,21 @@ void StoreShareContacts(BookWriter& w, const CJsonValue& addresses, int serverTy
             }
         }
         uint32_t cgId = serverType == 0 && group > kSecondIdSpace ? kSecondIdSpace : group + 1;
-        NumberText cg(cgId), call(0), sort(sortid);
-        std::u16string_view values[2 + kTextColumnCount + 1];
-        values[0] = cg.View();
-        values[1] = call.View();
-        texts.Columns(values + 2);
-        values[2 + kTextColumnCount] = sort.View();
-        insert.Fill(values, statement);
-        if (!w.Exec(statement)) return;
-        CountRow(kShareContactTable, rows);
+        RowResult r = insert.Add(w, cgId, texts, sortid);
+        if (r == RowResult::kStop) return;
+        if (r == RowResult::kInserted) CountRow(kShareContactTable, rows);
     }
 }
 
-void StorePrivateGroups(BookWriter& w, const CJsonValue& groups, int idForOne) {
-    ReplaceGroups(w, groups, kSelfGroups, [idForOne](const CJsonValue& group, GroupRow& row) {
+void StorePrivateGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, int idForOne) {
+    ReplaceGroups(w, db, groups, kSelfGroups, [idForOne](const CJsonValue& group, GroupRow& row) {
         int id = 0, parent = 0;
         for (const CJsonValue& m : group.Members()) {
             std::u16string_view key = m.Name();
             if (key == u"group_id") {
                 id = m.AsInt();
             } else if (key == u"name") {
-                row.name = SqlQuote(m.AsString());
+                row.name = m.AsStringView();
             } else if (key == u"parent_group_id") {
                 parent = m.AsInt();
                 if (parent == int(kSecondIdSpace)) parent = 0;
@@ -415,15 +574,11 @@ void StorePrivateGroups(BookWriter& w, const CJsonValue& groups, int idForOne) {
     });
 }
 
-}  // namespace
-
-namespace {
-
-void StorePrivateContacts(BookWriter& w, const CJsonValue& addresses, int serverType, int idForOne,
-                          uint32_t& latestUpdate) {
+void StorePrivateContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, int serverType,
+                          int idForOne, uint32_t& latestUpdate) {
     if (!w.Exec(u"DELETE FROM contact_self;")) return;
-    static const StatementText insert(kSelfContactInsert);
-    std::u16string statement;
+    ContactInsert insert(db, kSelfContactInsert, false);
+    if (!w.Prepared(insert.Statement())) return;
     std::vector<int> groups;
     size_t rows = 0;
     for (const CJsonValue& shared : addresses.Members()) {
@@ -444,20 +599,95 @@ void StorePrivateContacts(BookWriter& w, const CJsonValue& addresses, int server
             }
         }
         if (groups.empty()) groups.push_back(0);
-        std::u16string_view values[2 + kTextColumnCount];
-        NumberText call(0);
-        values[1] = call.View();
-        texts.Columns(values + 2);
         for (int g : groups) {
             if (g == 1) g = idForOne;
             if (g == 0) g = 1;
-            NumberText cg{uint32_t(g)};
-            values[0] = cg.View();
-            insert.Fill(values, statement);
-            if (!w.Exec(statement)) return;
-            CountRow(kSelfContactTable, rows);
+            RowResult r = insert.Add(w, uint32_t(g), texts, 0);
+            if (r == RowResult::kStop) return;
+            if (r == RowResult::kInserted) CountRow(kSelfContactTable, rows);
         }
     }
+}
+
+// The tables every store needs; a file without them (emptied, or made afresh
+// by SQLite where the file had gone) is no address book.
+bool HasBookTables(CSqlite& db) {
+    int rc = db.Query(
+        u"SELECT count(*) AS n FROM sqlite_master WHERE type='table' AND name IN "
+        u"('contact_group_share','contact_share','contact_group_self','contact_self','web_sync');");
+    int tables = rc == 0 && db.Step() == 0 ? db.GetInt(u"n") : -1;
+    db.Finalize();
+    return tables == 5;
+}
+
+bool IsDamageCode(int code) {
+    code &= 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// Opens the book and makes sure it is one. `check` reads every page first
+// (damage elsewhere in the file would otherwise go unseen as long as the
+// shared book does not change). 0, or the SQLite code of why not.
+int OpenBook(CSqlite& db, const std::u16string& path, bool check) {
+    // The file is never made here: a missing account folder means the
+    // account went away, and a missing file is renewed by the caller.
+    if (!plat::FileExists(path)) return plat::DirectoryExists(plat::FolderOf(path)) ? SQLITE_NOTADB
+                                                                                    : SQLITE_CANTOPEN;
+    int rc = db.Open(path);
+    if (rc != 0) return rc & 0xff;
+    if (!HasBookTables(db)) {
+        int code = sqlite3_extended_errcode(db.Connection()) & 0xff;
+        return IsDamageCode(code) ? code : SQLITE_NOTADB;
+    }
+    if (check) {
+        rc = db.Query(u"PRAGMA quick_check;");
+        bool whole = rc == 0 && db.Step() == 0 && std::u16string_view(db.GetTextAt(0)) == u"ok";
+        int code = sqlite3_extended_errcode(db.Connection()) & 0xff;
+        db.Finalize();
+        if (!whole) {
+            WRITE_LOG(u"address book damaged\r\n");
+            return IsDamageCode(code) ? code : SQLITE_CORRUPT;
+        }
+    }
+    return 0;
+}
+
+// A damaged or missing Address.db is moved aside (kept, named with the time)
+// and the template put in its place, so that the next sync fills it whole.
+bool RenewBook(const std::u16string& path) {
+    const std::u16string templatePath = plat::JoinPath(plat::ProgramFolder(), u"Address.db");
+    if (!plat::FileExists(templatePath) || templatePath == path) return false;
+    if (plat::FileExists(path)) {
+        std::u16string aside = path + u"." + plat::Format(u"%lld", (long long)plat::TimeNow()) +
+                               u".damaged";
+        if (!plat::MoveFile(path, aside)) {
+            WRITE_LOGF(u"address book not moved aside: %s %s\r\n", path, LastErrorText());
+            return false;
+        }
+        WRITE_LOGF(u"address book damaged, kept as %s\r\n", aside);
+    }
+    if (!plat::CopyFile(templatePath, path, true)) {
+        WRITE_LOGF(u"address book not renewed: %s %s\r\n", path, LastErrorText());
+        return false;
+    }
+    return true;
+}
+
+// Runs `store` on the opened book; a book found damaged, before or while
+// storing, is renewed and the store run once more.
+template <typename Store>
+int StoreRenewingOnce(const std::u16string& path, bool check, Store store) {
+    int result = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        {
+            CSqlite db;
+            result = OpenBook(db, path, check);
+            if (result == 0) result = store(db);
+            db.Close();
+        }
+        if (attempt == 1 || !IsDamageCode(result) || !RenewBook(path)) break;
+    }
+    return result;
 }
 
 }  // namespace
@@ -523,46 +753,47 @@ int PrivateGroupIdForOne(const CJsonValue& data) {
     return free > INT32_MAX ? 1 : int(free);
 }
 
-void StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType) {
-    if (data.Type() != CJsonValue::kObject) return;
-    CSqlite db;
-    if (db.Open(path) != 0) return;
-    // An old file without sortid gets it now: the repair closes and reopens the
-    // store, which inside the transaction would end it.
-    if (db.Query(u"SELECT sortid FROM contact_share WHERE 0;") == 0) db.Finalize();
-    BookWriter w(db);
-    if (db.IsOpen() && w.Begin()) {
-        for (const CJsonValue& member : data.Members()) {
-            if (IsArrayMember(member, u"groups"))
-                StoreShareGroups(w, member, serverType);
-            else if (IsArrayMember(member, u"addresses"))
-                StoreShareContacts(w, member, serverType);
-            if (w.Broken()) break;
+int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType) {
+    if (data.Type() != CJsonValue::kObject) return 0;
+    return StoreRenewingOnce(path, false, [&](CSqlite& db) {
+        // An old file without sortid gets it now: the repair closes and
+        // reopens the store, which inside the transaction would end it.
+        if (db.Query(u"SELECT sortid FROM contact_share WHERE 0;") == 0) db.Finalize();
+        if (!db.IsOpen()) return int(SQLITE_ERROR);
+        BookWriter w(db);
+        if (w.Begin()) {
+            for (const CJsonValue& member : data.Members()) {
+                if (IsArrayMember(member, u"groups"))
+                    StoreShareGroups(w, db, member, serverType);
+                else if (IsArrayMember(member, u"addresses"))
+                    StoreShareContacts(w, db, member, serverType);
+                if (w.Broken()) break;
+            }
         }
-        w.End();
-    }
-    db.Close();
+        return w.End();
+    });
 }
 
-void StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType) {
-    if (data.Type() != CJsonValue::kObject) return;
-    CSqlite db;
-    if (db.Open(path) != 0) return;
+int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType) {
+    if (data.Type() != CJsonValue::kObject) return 0;
     const int idForOne = PrivateGroupIdForOne(data);
-    uint32_t latestUpdate = 0;
-    BookWriter w(db);
-    if (w.Begin()) {
-        for (const CJsonValue& member : data.Members()) {
-            if (IsArrayMember(member, u"groups"))
-                StorePrivateGroups(w, member, idForOne);
-            else if (IsArrayMember(member, u"addresses"))
-                StorePrivateContacts(w, member, serverType, idForOne, latestUpdate);
-            if (w.Broken()) break;
+    // The private book comes first in every sync: its store checks the whole
+    // file, so that damage anywhere is found and mended by that sync.
+    return StoreRenewingOnce(path, true, [&](CSqlite& db) {
+        uint32_t latestUpdate = 0;
+        BookWriter w(db);
+        if (w.Begin()) {
+            for (const CJsonValue& member : data.Members()) {
+                if (IsArrayMember(member, u"groups"))
+                    StorePrivateGroups(w, db, member, idForOne);
+                else if (IsArrayMember(member, u"addresses"))
+                    StorePrivateContacts(w, db, member, serverType, idForOne, latestUpdate);
+                if (w.Broken()) break;
+            }
+            if (!w.Broken() && latestUpdate != 0)
+                w.Exec(plat::Format(u"UPDATE web_sync SET vl='%lu' WHERE nm='personaltime';",
+                                    latestUpdate));
         }
-        if (!w.Broken() && latestUpdate != 0)
-            w.Exec(plat::Format(u"UPDATE web_sync SET vl='%lu' WHERE nm='personaltime';",
-                                latestUpdate));
-        w.End();
-    }
-    db.Close();
+        return w.End();
+    });
 }

@@ -16,8 +16,15 @@
 class CJsonValue;
 
 // The server type is the sign-in's (1 the newer generation, 0 the older).
-void StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType);
-void StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType);
+// 0 when the book was stored (or `data` is no object: nothing to store); else
+// the SQLite code of why the previous book was kept (SQLITE_FULL for a full
+// disk, SQLITE_CANTOPEN without the account's folder, ...). A file that is
+// damaged or no database is moved aside, renewed from the template in the
+// program folder and the book stored into that. The private book's store also
+// reads the whole file first, so damage anywhere is found at the next sync.
+constexpr int kStoreDiskFull = 13;  // SQLite's code for a full disk
+int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType);
+int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType);
 
 // The newer server's second id space: "l12" stands for this plus 12.
 constexpr uint32_t kSecondIdSpace = 1000000000;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 #include "monitor/AddressBookSync/AddressSync.h"
@@ -20,6 +21,7 @@
 namespace {
 
 const char16_t kJsonErrorText[] = u"json 解析错误";
+const char16_t kBookNotStoredText[] = u"通讯录保存失败，请稍后重新同步";
 constexpr uint32_t kReadChunk = 1 << 20;
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -45,7 +47,8 @@ size_t WholeSequences(const std::string& chunk) {
 }
 
 // Reads up to `length` bytes, stopping at a NUL byte; each chunk is handed to
-// `take` with the bytes that are a whole number of sequences.
+// `take` with the bytes that are a whole number of sequences. A reply cut by a
+// NUL byte is then refused by the reader unless it was whole before it.
 template <typename Take>
 void ReadText(CFileCook& file, int64_t length, Take take) {
     std::string chunk;
@@ -66,13 +69,55 @@ void ReadText(CFileCook& file, int64_t length, Take take) {
     take(std::string_view(chunk));
 }
 
-// UTF-16 units of valid UTF-8: one per sequence, two for a four-byte one.
-size_t Utf16Units(std::string_view bytes) {
-    size_t units = 0;
-    for (char c : bytes) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if (!IsContinuation(b)) ++units;
-        if (b >= 0xF0) ++units;
+// UTF-8 to UTF-16 as plat::Utf8ToUtf16 converts it (an invalid byte becomes
+// U+FFFD), written to `out`, or only counted when `out` is null. A reply is
+// read twice this way: counted, then converted into a text of its exact size.
+size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0, units = 0;
+    while (i < n) {
+        // Runs of ASCII, the bulk of a reply, one unit each.
+        while (i < n && p[i] < 0x80) {
+            if (out) out[units] = char16_t(p[i]);
+            ++units;
+            ++i;
+        }
+        if (i >= n) break;
+        const unsigned c = p[i];
+        size_t len = 0;
+        unsigned cp = 0, min = 0;
+        if ((c & 0xE0) == 0xC0)
+            len = 2, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            len = 3, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            len = 4, cp = c & 0x07, min = 0x10000;
+        bool ok = len > 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            if (out) out[units] = u'\uFFFD';
+            ++units;
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            if (out) {
+                out[units] = char16_t(0xD800 + (cp >> 10));
+                out[units + 1] = char16_t(0xDC00 + (cp & 0x3FF));
+            }
+            units += 2;
+        } else {
+            if (out) out[units] = char16_t(cp);
+            ++units;
+        }
+        i += len;
     }
     return units;
 }
@@ -87,13 +132,18 @@ bool ReadReplyText(const std::u16string& path, std::u16string& text) {
     }
     const int64_t length = file.GetLength();
     size_t units = 0;
-    ReadText(file, length, [&](std::string_view bytes) { units += Utf16Units(bytes); });
+    ReadText(file, length, [&](std::string_view bytes) { units += DecodeUtf8(bytes, nullptr); });
     file.Seek(0, plat::File::kBegin);
     text.clear();
-    text.reserve(units);
+    text.resize(units);
+    size_t written = 0;
     ReadText(file, length, [&](std::string_view bytes) {
-        if (!bytes.empty()) text += plat::Utf8ToUtf16(bytes);
+        // The file may have grown in between: never past the counted size.
+        const size_t room = units - written;
+        if (bytes.size() > room && DecodeUtf8(bytes, nullptr) > room) return;
+        written += DecodeUtf8(bytes, text.data() + written);
     });
+    text.resize(written);
     file.Close();
     return true;
 }
@@ -143,7 +193,7 @@ struct DownloadRules {
     bool trimToBraces;
     SyncEvent success;
     bool readErrorGoesOn;  // an unreadable reply leads to the next step anyway
-    void (*store)(const CJsonValue& data, const std::u16string& path);
+    int (*store)(const CJsonValue& data, const std::u16string& path);
 };
 
 const DownloadRules kShareRules = {
@@ -158,7 +208,7 @@ const DownloadRules kShareRules = {
     EVENT_SHARE,
     false,
     [](const CJsonValue& data, const std::u16string& path) {
-        StoreShareBook(data, path, ServerType());
+        return StoreShareBook(data, path, ServerType());
     },
 };
 
@@ -174,7 +224,7 @@ const DownloadRules kPersonalRules = {
     EVENT_SELF,
     true,
     [](const CJsonValue& data, const std::u16string& path) {
-        StorePersonalBook(data, path, ServerType());
+        return StorePersonalBook(data, path, ServerType());
     },
 };
 
@@ -186,6 +236,36 @@ std::u16string FailureText(const CWebCall* call) {
     return call->m_errorMessage;
 }
 
+// What a book that was not stored tells the user.
+std::u16string StoreFailureText(int code, const std::u16string& dbPath) {
+    return code == kStoreDiskFull || !CFileCook::HasFreeSpace(dbPath, 1)
+               ? std::u16string(kDiskFullNotice)
+                                  : std::u16string(kBookNotStoredText);
+}
+
+// The event a callback ends with. It is posted only after the reply file is
+// gone: the receiver may end the program at once.
+struct Ending {
+    enum Kind { kNone, kEvent, kError } kind = kNone;
+    SyncEvent event = EVENT_SHARE;
+    plat::WPARAM value = 0;
+    std::u16string text;
+
+    void Event(SyncEvent e, plat::WPARAM v = 0) {
+        kind = kEvent;
+        event = e;
+        value = v;
+    }
+    void Error(std::u16string t) {
+        kind = kError;
+        text = std::move(t);
+    }
+    void Post(plat::HWND monitor) const {
+        if (kind == kEvent) PostSyncEvent(monitor, event, value);
+        if (kind == kError) PostSyncError(monitor, text);
+    }
+};
+
 void DownloadDone(CWebCall* call, const DownloadRules& rules) {
     if (!call) {
         WRITE_LOG(rules.missingCall);
@@ -193,12 +273,13 @@ void DownloadDone(CWebCall* call, const DownloadRules& rules) {
     }
     CSyncContext* context = ContextOf(call);
     const std::u16string replyPath = call->m_webData ? call->m_webData->m_content : u"";
-    bool stored = false;
+    const plat::HWND monitor = context ? context->notifyWnd : nullptr;
+    Ending ending;
     if (!call->m_cancelled && call->m_webData && context && !context->dbPath.empty()) {
-        const plat::HWND monitor = context->notifyWnd;
         if (call->m_errorId != 0) {
-            WRITE_LOGF(rules.transferError, context->isAuto, call->m_errorId, call->m_errorMessage);
-            PostSyncError(monitor, FailureText(call));
+            WRITE_LOGF(rules.transferError, context->isAuto, call->m_errorId,
+                       LogExcerpt(call->m_errorMessage));
+            ending.Error(FailureText(call));
         } else if (replyPath.empty()) {
             if (rules.emptyReply) WRITE_LOG(rules.emptyReply);
         } else {
@@ -206,34 +287,39 @@ void DownloadDone(CWebCall* call, const DownloadRules& rules) {
                 SyncReply reply;
                 if (ReadSyncReply(replyPath, rules.trimToBraces, reply)) {
                     if (reply.ret != 0) {
-                        WRITE_LOGF(rules.serverError, context->isAuto, reply.ret, reply.msg);
-                        PostSyncError(monitor, reply.msg);
+                        WRITE_LOGF(rules.serverError, context->isAuto, reply.ret, LogExcerpt(reply.msg));
+                        ending.Error(reply.msg);
                     } else {
+                        int stored;
                         {
                             AddressDbLock lock;
-                            rules.store(reply.data, context->dbPath);
+                            stored = rules.store(reply.data, context->dbPath);
                         }
-                        stored = true;
-                        if (CancelSet(call)) {
+                        if (stored != 0) {
+                            WRITE_LOGF(u"address book not stored: %d %s\r\n", stored,
+                                       context->dbPath);
+                            ending.Error(StoreFailureText(stored, context->dbPath));
+                        } else if (CancelSet(call)) {
                             WRITE_LOG(rules.cancelled);
                         } else {
                             WRITE_LOG(rules.succeeded);
-                            PostSyncEvent(monitor, rules.success);
+                            ending.Event(rules.success);
                         }
                     }
                 }
             } catch (const std::exception&) {
                 WRITE_LOG(rules.exception);
                 if (rules.readErrorGoesOn)
-                    PostSyncEvent(monitor, rules.success);
+                    ending.Event(rules.success);
                 else
-                    PostSyncError(monitor, kJsonErrorText);
+                    ending.Error(kJsonErrorText);
             }
         }
     }
-    // A reply that was not stored stays for a look at what came.
-    if (stored) ApplyDelFile(replyPath);
+    // Stored or not, the reply goes: a partial one may be what fills the disk.
+    if (!replyPath.empty()) ApplyDelFile(replyPath);
     FreeRequest(call);
+    ending.Post(monitor);
 }
 
 }  // namespace
@@ -242,7 +328,7 @@ bool ReadSyncReply(const std::u16string& path, bool trimToBraces, SyncReply& rep
     std::u16string text;
     if (!ReadReplyText(path, text)) return false;
     if (trimToBraces) TrimToBraces(text);
-    CJsonValue root = CJsonValue::Parse(std::move(text));
+    CJsonValue root = CJsonValue::ParseWhole(std::move(text));
     for (const CJsonValue& member : root.Members()) {
         std::u16string_view name = member.Name();
         if (name == u"ret")
@@ -262,19 +348,20 @@ void CallBackSyncCheck(CWebCall* call) {
     }
     CSyncContext* context = ContextOf(call);
     const std::u16string replyPath = call->m_webData ? call->m_webData->m_content : u"";
+    const plat::HWND monitor = context ? context->notifyWnd : nullptr;
+    Ending ending;
     if (!call->m_cancelled && call->m_webData && context) {
-        const plat::HWND monitor = context->notifyWnd;
         if (call->m_errorId != 0) {
             PostProgressText(call->m_notifyWnd, u"检测共享通讯录失败");
-            PostSyncEvent(monitor, EVENT_CHECKB, 0);
+            ending.Event(EVENT_CHECKB, 0);
             WRITE_LOG(u"CallBackSyncCheck 检测共享通讯录失败\r\n");
         } else if (!replyPath.empty()) {
             try {
                 SyncReply reply;
                 if (ReadSyncReply(replyPath, false, reply)) {
                     if (reply.ret != 0) {
-                        WRITE_LOGF(u"errorno:%d  errormsg:%s\r\n", reply.ret, reply.msg);
-                        PostSyncEvent(monitor, EVENT_CHECKB, 0);
+                        WRITE_LOGF(u"errorno:%d  errormsg:%s\r\n", reply.ret, LogExcerpt(reply.msg));
+                        ending.Event(EVENT_CHECKB, 0);
                     } else {
                         int retCode = 0;
                         std::u16string retTs;
@@ -290,28 +377,29 @@ void CallBackSyncCheck(CWebCall* call) {
                                 WRITE_LOG(u"CallBackSyncCheck sync cancel\r\n");
                             } else {
                                 WRITE_LOG(u"CallBackSyncCheck EVENT_CHECKB\r\n");
-                                PostSyncEvent(monitor, EVENT_CHECKB, stamp);
+                                ending.Event(EVENT_CHECKB, stamp);
                             }
                         } else {
-                            WRITE_LOGF(u"sharetime is old - time:%s\r\n", retTs);
+                            WRITE_LOGF(u"sharetime is old - time:%s\r\n", LogExcerpt(retTs));
                             PostProgressText(call->m_notifyWnd, u"共享通讯录无需更新");
                             if (CancelSet(call)) {
                                 WRITE_LOG(u"CallBackSyncCheck sync cancel\r\n");
                             } else {
                                 WRITE_LOG(u"CallBackSyncCheck EVENT_SHARE\r\n");
-                                PostSyncEvent(monitor, EVENT_SHARE);
+                                ending.Event(EVENT_SHARE);
                             }
                         }
                     }
                 }
             } catch (const std::exception&) {
                 WRITE_LOG(u"CallBackSyncCheck exception\r\n");
-                PostSyncError(monitor, kJsonErrorText);
+                ending.Error(kJsonErrorText);
             }
         }
     }
     if (!replyPath.empty()) ApplyDelFile(replyPath);
     FreeRequest(call);
+    ending.Post(monitor);
 }
 
 void CallBackSyncShare(CWebCall* call) { DownloadDone(call, kShareRules); }

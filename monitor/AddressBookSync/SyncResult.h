@@ -24,5 +24,6 @@ struct SyncReply {
 // Reads the reply file (up to a NUL byte, as a C string) from UTF-8 and parses
 // it. `trimToBraces` first cuts it from its first "{" to its last "}". False,
 // logged, when the file cannot be opened; throws std::invalid_argument when the
-// text is no JSON object or array.
+// text is no JSON object or array, or when its brackets do not all close in
+// order (a reply cut or damaged in transfer is no reply).
 bool ReadSyncReply(const std::u16string& path, bool trimToBraces, SyncReply& reply);

@@ -30,6 +30,8 @@ const std::u16string kErrorTable[] = {
     u"打开URL失败！", u"打开文件失败！", u"写入文件失败！",
 };
 
+const char16_t kReplyTooLargeText[] = u"服务器返回的数据过大";
+
 struct Defaults {
     std::mutex lock;
     WebCallTimeouts timeouts;
@@ -229,6 +231,12 @@ void CWebCall::Progress(int percent) {
     plat::Sleep(kProgressPauseMs);
 }
 
+void CWebCall::TooLarge() {
+    WRITE_LOGF(u"reply larger than %lu bytes\r\n", uint64_t(m_replyLimit));
+    m_errorId = 1;
+    m_errorMessage = kReplyTooLargeText;
+}
+
 void CWebCall::SetError(int errorId) {
     m_errorId = errorId;
     m_errorMessage = WebCallErrorText(errorId);
@@ -273,13 +281,18 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
         Progress(0);
         SocketRequestHttp client;
         client.SetTimeouts(m_timeouts.socket);
-        if (!client.SendRequest(true, target, body, request, header, reply)) return kSocketFallBack;
+        client.SetReplyLimit(m_replyLimit);
+        if (!client.SendRequest(true, target, body, request, header, reply)) {
+            if (!client.ReplyTooLarge()) return kSocketFallBack;
+            TooLarge();
+            return kSocketStop;
+        }
         if (header.empty()) {
             WRITE_LOG(u"HeaderReceive: is null\r\n");
             return kSocketFallBack;
         }
         if (header.find(" 200 OK") != std::string::npos) break;
-        WRITE_LOGF(u"HeaderReceive: %s\r\n", header);
+        WRITE_LOGF(u"HeaderReceive: %s\r\n", LogExcerpt(header));
         size_t location = header.find("Location:");
         if (header.find(" 301 Moved Permanently") == std::string::npos ||
             redirects >= kMaxRedirects || location == std::string::npos)
@@ -307,8 +320,10 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
     }
     if (!reply.empty()) file.Write(reply.data(), uint32_t(reply.size()));
     if (file.IsDiskFull()) {
-        // A reply cut short by a full disk is no reply.
+        // A reply cut short by a full disk is no reply, and must not keep the
+        // disk full.
         file.Close();
+        plat::DeleteFile(path);
         m_errorId = 5;
         m_errorMessage = kDiskFullNotice;
         return kSocketStop;
@@ -482,6 +497,18 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
         return false;
     }
     if (openedProgress >= 0) Progress(openedProgress);
+    // A download that does not end whole leaves no file behind: a partial
+    // reply is no reply, and it may be what keeps the disk full.
+    struct PartialFile {
+        CFileCook& file;
+        const std::u16string& path;
+        bool done = false;
+        ~PartialFile() {
+            if (done) return;
+            file.Close();
+            plat::DeleteFile(path);
+        }
+    } partial{file, path};
     std::string chunk(chunkSize, '\0');
     uint64_t received = 0;
     ProgressPacer pacer;
@@ -498,6 +525,10 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
             SetError(4);
             return false;
         }
+        if (received + uint64_t(n) > m_replyLimit) {
+            TooLarge();
+            return false;
+        }
         file.Write(chunk.data(), uint32_t(n));
         if (file.IsDiskFull()) {
             m_errorId = 5;
@@ -508,6 +539,7 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
         if (length != 0 && pacer.Due()) Progress(int(base + received * span / length));
     }
     file.Close();
+    partial.done = true;
     m_webData->m_content = path;
     request.Close();
     Progress(100);

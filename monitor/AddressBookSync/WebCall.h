@@ -25,6 +25,9 @@
 class CFileCook;
 class CWebCall;
 
+// The longest reply any transfer takes, header and body.
+constexpr size_t kMaxReplyBytes = SocketRequestHttp::kDefaultReplyLimit;
+
 // Request extras and, after a successful transfer, the reply file.
 class CWebData {
 public:
@@ -83,6 +86,9 @@ public:
     bool m_multipart = true;
     std::u16string m_body;       // url-encoded request body
     WebCallTimeouts m_timeouts;  // from DefaultTimeouts()
+    // The longest reply taken, on every transfer path; kMaxReplyBytes unless
+    // a test wants less.
+    size_t m_replyLimit = kMaxReplyBytes;
     HostLookup m_lookup;         // from DefaultLookup()
 
     // Results.
@@ -100,6 +106,8 @@ private:
     bool IsCancelled() const { return m_cancel && m_cancel->IsSet(); }
     void Progress(int percent);
     void SetError(int errorId);
+    // The reply passed m_replyLimit: an error, on every transfer path.
+    void TooLarge();
     void ResolveHost();
     std::u16string ReplyPath() const;
     SocketOutcome PostBySocket();

@@ -1,5 +1,6 @@
 #include "monitor/Common/JsonValue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <climits>
@@ -29,7 +30,30 @@ constexpr size_t kNotFound = size_t(-1);
 // At the end of the text: a string that is not closed is dropped from its
 // opening quote on (a cut reply must not pass for a whole one); an unclosed
 // block comment runs to the end; a lone "/" ends the text.
-size_t CleanInPlace(std::u16string& text) {
+// What the cleaning saw of the brackets outside strings, when asked: whether
+// they all closed in order, with nothing after the one that closed the text.
+struct BracketTrack {
+    std::vector<char16_t> open;
+    bool ok = true;
+    size_t closedAt = 0;  // the cleaned length after the outermost close
+
+    void See(char16_t c, size_t at) {
+        if (c == u'[' || c == u'{') {
+            if (open.empty() && closedAt != 0) ok = false;
+            open.push_back(c == u'[' ? u']' : u'}');
+        } else if (c == u']' || c == u'}') {
+            if (open.empty() || open.back() != c) {
+                ok = false;
+                return;
+            }
+            open.pop_back();
+            if (open.empty()) closedAt = at + 1;
+        }
+    }
+    bool Matched(size_t length) const { return ok && open.empty() && closedAt == length; }
+};
+
+size_t CleanInPlace(std::u16string& text, BracketTrack* track = nullptr) {
     char16_t* p = text.data();
     const size_t n = text.size();
     size_t r = 0, w = 0;
@@ -72,6 +96,7 @@ size_t CleanInPlace(std::u16string& text) {
             while (r < n && !(p[r] == u'*' && r + 1 < n && p[r + 1] == u'/')) ++r;
             r += 2;
         } else if (c >= 32 && c <= 126 && c != u'/') {
+            if (track) track->See(c, w);
             p[w++] = c;
             ++r;
         } else {
@@ -361,9 +386,13 @@ void CJsonValue::DropContainer(Container* container) noexcept {
     pending = nullptr;
 }
 
-CJsonValue CJsonValue::Parse(std::u16string text) {
-    size_t length = CleanInPlace(text);
+CJsonValue CJsonValue::Parse(std::u16string text) { return ParseText(std::move(text), false); }
+
+CJsonValue CJsonValue::ParseText(std::u16string text, bool whole) {
+    BracketTrack track;
+    size_t length = CleanInPlace(text, whole ? &track : nullptr);
     text.resize(length);
+    if (whole && !track.Matched(length)) throw std::invalid_argument("json brackets do not match");
     bool balanced = length >= 2 && ((text[0] == u'{' && text[length - 1] == u'}') ||
                                     (text[0] == u'[' && text[length - 1] == u']'));
     if (!balanced) throw std::invalid_argument("json text is not one object or array");
@@ -379,6 +408,8 @@ CJsonValue CJsonValue::Parse(std::u16string text) {
     root.m_expanded = false;
     return root;
 }
+
+CJsonValue CJsonValue::ParseWhole(std::u16string text) { return ParseText(std::move(text), true); }
 
 std::u16string_view CJsonValue::Raw(Span span) const {
     if (!m_buffer) return {};
@@ -452,11 +483,17 @@ void CJsonValue::Split() const {
     m_payload.container = container;
     m_flags |= kHasContainer;
     std::u16string_view t = Raw(whole);
-    if (m_type == kObject)
-        SplitMembers(container->children, t, whole.offset);
-    else
-        SplitElements(container->children, t, whole.offset);
-    container->children.shrink_to_fit();
+    std::vector<CJsonValue>& children = container->children;
+    if (m_type == kObject) {
+        // A member takes a dozen characters or more: one allocation for most
+        // objects instead of a doubling series (a long text is no reason for
+        // more room).
+        children.reserve(std::clamp<size_t>(whole.length / 16, 8, 64));
+        SplitMembers(children, t, whole.offset);
+    } else {
+        SplitElements(children, t, whole.offset);
+    }
+    if (children.capacity() > children.size() + children.size() / 4 + 8) children.shrink_to_fit();
 }
 
 void CJsonValue::SplitMembers(std::vector<CJsonValue>& children, std::u16string_view t,
@@ -583,6 +620,21 @@ std::u16string CJsonValue::AsString() const {
             return std::u16string(Text());
         default:
             return std::u16string();
+    }
+}
+
+std::u16string_view CJsonValue::AsStringView() const {
+    Expand();
+    switch (m_type) {
+        case kNull:
+            return u"null";
+        case kBool:
+            return m_bool ? u"true" : u"false";
+        case kString:
+        case kNumber:
+            return Text();
+        default:
+            return {};
     }
 }
 

@@ -42,6 +42,11 @@ public:
     // cleaned text does not begin with "{" or "[" and end with the matching
     // bracket. Pass the text by move: it is cleaned in place and kept.
     static CJsonValue Parse(std::u16string text);
+    // The same for a text that must be read as a whole before anything is
+    // done with it: every bracket of either kind must close in order, else
+    // std::invalid_argument. A reply cut short or damaged is refused here
+    // rather than half applied.
+    static CJsonValue ParseWhole(std::u16string text);
 
     // Kind; an object or array that turns out malformed becomes null when it is
     // first expanded.
@@ -57,6 +62,8 @@ public:
     // A string's unescaped content, a number's or bool's own text, "null" for
     // null, the empty text for an object or array.
     std::u16string AsString() const;
+    // The same without a copy; valid as long as this value lives.
+    std::u16string_view AsStringView() const;
     // Null 0, bool 0 or 1, a number truncated toward zero (saturated at the
     // 32-bit limits), a string read as a decimal number, containers 0.
     int AsInt() const;
@@ -83,6 +90,7 @@ private:
         kHasContainer = 4,
     };
 
+    static CJsonValue ParseText(std::u16string text, bool whole);
     void Expand() const;
     void ExpandString() const;
     void Split() const;

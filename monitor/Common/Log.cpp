@@ -5,6 +5,7 @@
 #include "monitor/Common/FileCook.h"
 #include "platform/Error.h"
 #include "platform/Path.h"
+#include "platform/Text.h"
 #include "platform/Time.h"
 
 namespace {
@@ -87,4 +88,16 @@ std::u16string LastErrorText() {
     std::u16string msg;
     if (plat::SystemErrorMessage(code, msg)) return plat::Format(u"%u - %s", code, msg);
     return plat::Format(u"%u - 未找到对应的错误信息！", code);
+}
+
+std::u16string LogExcerpt(std::u16string_view text) {
+    if (text.size() <= kLogExcerptUnits) return std::u16string(text);
+    return std::u16string(text.substr(0, kLogExcerptUnits)) +
+           plat::Format(u"... (%lu characters)", uint64_t(text.size()));
+}
+
+std::u16string LogExcerpt(std::string_view bytes) {
+    if (bytes.size() <= kLogExcerptUnits) return plat::Utf8ToUtf16(bytes);
+    return plat::Utf8ToUtf16(bytes.substr(0, kLogExcerptUnits)) +
+           plat::Format(u"... (%lu bytes)", uint64_t(bytes.size()));
 }

@@ -22,6 +22,13 @@ inline void WriteLogText(const char* sourceFile, unsigned long line, const char1
     WriteLog(sourceFile, line, text);
 }
 
+// A text from outside (a server's reply, a peer's greeting) as the log keeps
+// it: whole up to kLogExcerptUnits, else its start and its total length.
+constexpr size_t kLogExcerptUnits = 2048;
+std::u16string LogExcerpt(std::u16string_view text);
+// The same for bytes in UTF-8; the length is counted in bytes.
+std::u16string LogExcerpt(std::string_view bytes);
+
 // "%u - %s": the calling thread's last system error and the system's text for it.
 std::u16string LastErrorText();
 

@@ -1,5 +1,7 @@
 #include "monitor/Common/MailboxMatch.h"
 
+#include <cstring>
+
 #include <atomic>
 #include <string>
 
@@ -17,6 +19,7 @@ std::atomic<unsigned char> g_serverType{0};
 // A greeting is read in pieces this small, so nothing after its line end is
 // taken from the server beyond the piece that held it.
 constexpr size_t kPieceBytes = 3;
+constexpr size_t kGreetingLimit = 64 * 1024;
 
 }  // namespace
 
@@ -88,11 +91,13 @@ int CMailboxMatch::CheckGreetingPlain(const std::u16string& host) {
             break;
         }
         reply.append(piece, size_t(n));
-        if (reply.find('\n') != std::string::npos) break;
+        // A greeting is one short line; a peer that sends no line end does
+        // not get to fill the memory.
+        if (std::memchr(piece, '\n', size_t(n)) || reply.size() >= kGreetingLimit) break;
     }
     socket.Close();
     const std::u16string text = ToWide(plat::CP_ACP, reply).value_or(std::u16string());
-    WRITE_LOGF(u"smtp return:%s\r\n", text);
+    WRITE_LOGF(u"smtp return:%s\r\n", LogExcerpt(text));
     if (text.empty()) return timeUp ? kMatchTimedOut : kMatchNoGreeting;
     return MatchGreeting(text);
 }

@@ -207,7 +207,10 @@ bool CPOP3::ConnectPlain(plat::Ipv4Address address, const std::u16string& ip) {
 int CPOP3::LoginPlain() {
     if (m_loggedIn) return 1;
     m_useTls = false;
-    if (!m_socket.Create()) return 0;
+    if (!m_socket.Create()) {
+        m_errorText = kConnectFailed;
+        return 0;
+    }
     plat::Ipv4Address address = 0;
     if (!m_link.Resolve(m_host, address)) {
         m_errorText = kConnectFailed;
@@ -279,10 +282,13 @@ int CPOP3::LoginTls(int port) {
             return 0;
     }
     if (!m_rawSocket.SetBlocking(false)) {
+        m_errorText = kConnectFailedCheck;
         CloseTls();
         return 0;
     }
     if (ReadLine(m_reply, sizeof m_reply) < 0) {
+        m_errorText = kGreetingLost;
+        WRITE_LOGF(u"%s (**SSL_conncect 4**)\r\n", kGreetingLost);
         CloseTls();
         return 0;
     }
@@ -346,7 +352,7 @@ int CPOP3::CheckSmtpGreetingTls(std::string_view host, int port) {
     }
     CloseTls();
     std::u16string text = ToWide(plat::CP_ACP, m_reply).value_or(std::u16string());
-    WRITE_LOGF(u"smtp return: %s\r\n", text);
+    WRITE_LOGF(u"smtp return: %s\r\n", LogExcerpt(text));
     if (text.empty()) return 4;
     return MatchGreeting(text);
 }

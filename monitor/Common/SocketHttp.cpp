@@ -1,5 +1,7 @@
 #include "monitor/Common/SocketHttp.h"
 
+
+#include <cctype>
 #include <charconv>
 
 #include "monitor/Common/Log.h"
@@ -8,6 +10,32 @@
 #include "platform/Text.h"
 
 namespace {
+
+// The Content-Length of a reply header, 0 when it has none.
+size_t ContentLength(const std::string& header) {
+    static const std::string_view kName = "content-length:";
+    for (size_t line = 0; line < header.size();) {
+        size_t end = header.find('\n', line);
+        if (end == std::string::npos) end = header.size();
+        if (end - line > kName.size()) {
+            bool same = true;
+            for (size_t k = 0; k < kName.size() && same; ++k)
+                same = char(std::tolower(static_cast<unsigned char>(header[line + k]))) == kName[k];
+            if (same) {
+                size_t value = 0, at = line + kName.size();
+                while (at < end && header[at] == ' ') ++at;
+                for (; at < end && header[at] >= '0' && header[at] <= '9'; ++at) {
+                    value = value * 10 + size_t(header[at] - '0');
+                    if (value > (size_t(1) << 40)) return 0;
+                }
+                return value;
+            }
+        }
+        line = end + 1;
+    }
+    return 0;
+}
+
 
 constexpr size_t kBodyChunk = 20479;
 
@@ -126,7 +154,10 @@ bool SocketRequestHttp::SendRequest(bool post, std::string_view url, std::string
     char c;
     while (conn.ReadByte(c)) {
         replyHeader += c;
-        if (replyHeader.size() > m_replyLimit) return false;
+        if (replyHeader.size() > m_replyLimit) {
+            m_tooLarge = true;
+            return false;
+        }
         if (c == '\n') {
             if (lineBlank) break;
             lineBlank = true;
@@ -136,11 +167,18 @@ bool SocketRequestHttp::SendRequest(bool post, std::string_view url, std::string
     }
 
     std::string replyData;
+    // Room for the announced length at once: a body grown by doubling would
+    // briefly need three times its size.
+    const size_t announced = ContentLength(replyHeader);
+    if (announced > 0 && announced <= m_replyLimit) replyData.reserve(announced);
     std::string buffer(kBodyChunk, '\0');
     for (;;) {
         int64_t n = conn.ReadPiece(buffer.data(), buffer.size(), m_timeouts.plainIdleMs);
         if (n <= 0) break;
-        if (replyHeader.size() + replyData.size() + size_t(n) > m_replyLimit) return false;
+        if (replyHeader.size() + replyData.size() + size_t(n) > m_replyLimit) {
+            m_tooLarge = true;
+            return false;
+        }
         replyData.append(buffer.data(), size_t(n));
     }
 

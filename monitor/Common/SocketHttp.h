@@ -50,9 +50,13 @@ public:
     // False on any failure, with the outputs untouched.
     bool SendRequest(bool post, std::string_view url, std::string_view body, std::string& request,
                      std::string& header, std::string& replyBody);
+    // After a failed SendRequest: the reply passed the limit. No other client
+    // should then fetch it again.
+    bool ReplyTooLarge() const { return m_tooLarge; }
 
 private:
     SocketHttpTimeouts m_timeouts;
     size_t m_replyLimit = kDefaultReplyLimit;
+    bool m_tooLarge = false;
     std::optional<TlsSettings> m_tls;
 };

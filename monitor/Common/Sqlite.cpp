@@ -8,6 +8,7 @@
 
 #include "monitor/Common/FileCook.h"
 #include "monitor/Common/Log.h"
+#include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
 
@@ -26,6 +27,7 @@ const char16_t kAddSelfSortid[] =
     u"Alter table contact_self add column 'sortid' INTEGER default 0;";
 
 std::atomic<SqliteClock> g_clock{nullptr};
+std::atomic<SqliteSyncMode> g_syncMode{SqliteSyncMode::kDurable};
 std::atomic<SqliteSpaceCheck> g_spaceCheck{nullptr};
 
 // Stores of the main thread and of the web-call workers share the notice.
@@ -99,6 +101,7 @@ void SetSqliteNoticeTime(int64_t seconds) {
 }
 
 void SetSqliteClock(SqliteClock clock) { g_clock.store(clock); }
+void SetSqliteSyncMode(SqliteSyncMode mode) { g_syncMode.store(mode); }
 void SetSqliteSpaceCheck(SqliteSpaceCheck check) { g_spaceCheck.store(check); }
 
 CSqlite::CSqlite() = default;
@@ -113,11 +116,22 @@ int CSqlite::Open(const char16_t* path) {
     Close();
     m_path = std::move(target);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open16(m_path.c_str(), &db);
+    // A connection is used by one thread and lives for one operation: it needs
+    // no lock of its own. A file made afresh gets the native UTF-16 encoding,
+    // as SQLite's UTF-16 open call gives it.
+    const bool existed = plat::FileSize(m_path) > 0;
+    int rc = sqlite3_open_v2(plat::Utf16ToUtf8(m_path).c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK && !existed) sqlite3_exec(db, "PRAGMA encoding = 'UTF-16';", nullptr,
+                                                  nullptr, nullptr);
     if (rc == SQLITE_OK) {
         m_db = db;
         Exec(u"PRAGMA cache_size = 8000;");
-        Exec(u"PRAGMA synchronous = OFF;");
+        // Unsynced writes let a power cut leave a damaged file; FULL syncs
+        // the journal, its header and the database in the order SQLite needs.
+        Exec(g_syncMode.load() == SqliteSyncMode::kOff ? u"PRAGMA synchronous = OFF;"
+                                                       : u"PRAGMA synchronous = FULL;");
         Exec(u"PRAGMA temp_store = MEMORY;");
         return 0;
     }
@@ -197,6 +211,12 @@ bool CSqlite::ApplyColumnRule(const std::u16string& statement, Kind kind, bool l
     int rc = Open(m_path.c_str());
     result = rc == 0 ? Run(statement.c_str(), kind, logText, false) : rc;
     return true;
+}
+
+void CSqlite::ReportFailure(std::u16string_view statement) {
+    if (!m_db) return;
+    WRITE_LOGF(u"%s\r\n%s\r\n", std::u16string(statement), ErrorText());
+    ApplyFullDiskRule();
 }
 
 void CSqlite::ApplyFullDiskRule() {

@@ -53,6 +53,11 @@ public:
     int QueryUnlogged(const std::u16string& s) { return QueryUnlogged(s.c_str()); }
 
     bool IsOpen() const { return m_db != nullptr; }
+    // The open connection, for statements kept prepared (CSqliteStatement).
+    sqlite3* Connection() const { return m_db; }
+    // A failure of such a statement: logged as a failed Exec is, with the
+    // text the caller builds for it, and the full-disk rule applied.
+    void ReportFailure(std::u16string_view statement);
     // True between BEGIN and its end. SQLite ends a transaction by itself on
     // some failures (a full disk, for one): a writer that replaces a table in
     // one transaction must stop then instead of going on outside it.
@@ -94,6 +99,14 @@ struct SqliteDiskFullNotice {
 SqliteDiskFullNotice LastSqliteDiskFullNotice();
 // Start-up sets the last-notice time to the program's start time.
 void SetSqliteNoticeTime(int64_t seconds);
+
+// How every store opened from now on writes. Durable (the default): the
+// rollback journal is synced before the database is changed, so that a power
+// cut during or after a store leaves the old content or the new, never a
+// damaged file. Off: writes are handed to the system unsynced, as the store
+// once did; kept for the test and the benchmark that show what it costs.
+enum class SqliteSyncMode { kDurable, kOff };
+void SetSqliteSyncMode(SqliteSyncMode mode);
 
 // Seams for tests: the clock of the notices and the free-space check of a
 // failed open. Null restores the system's.

@@ -8,6 +8,9 @@
 #include "support/TempDir.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/ProcessStart.h"
+#include "platform/Sync.h"
 #include "platform/Text.h"
 
 namespace {
@@ -192,5 +195,68 @@ TEST_F(ProfileTest, AFileThatCannotBeReadIsNotOverwritten) {
     ASSERT_EQ(::chmod(path8.c_str(), 0600), 0);
     EXPECT_EQ(Text(), kServerIni);
 }
+
+// Several processes change one file at once, as sign-ins into one program
+// folder do, while reading it between their changes.
+namespace profile_processes {
+
+constexpr int kWriters = 8;
+constexpr int kRounds = 40;
+const char kChildVariable[] = "QN_INI_CHILD";
+
+// Run in a child started by the test below: QN_INI_CHILD holds the file and
+// the writer's number.
+TEST(ProfileProcesses, OneWriter) {
+    const char* spec = ::getenv(kChildVariable);
+    if (!spec) GTEST_SKIP() << "run by ProfileProcesses.NoWriterLosesAKeyNorSeesAPartialFile";
+    std::string s(spec);
+    const std::u16string path = plat::Utf8ToUtf16(s.substr(0, s.rfind('|')));
+    const std::u16string me = plat::Utf8ToUtf16("writer" + s.substr(s.rfind('|') + 1));
+    for (int round = 0; round < kRounds; ++round) {
+        const std::u16string value = plat::Utf8ToUtf16(std::to_string(round));
+        ASSERT_TRUE(plat::WritePrivateProfileString(u"LASTLOGIN", me, value, path));
+        ASSERT_TRUE(plat::WritePrivateProfileString(me, u"round", value, path));
+        // The manual settings are there at every moment.
+        ASSERT_EQ(plat::GetPrivateProfileString(u"Server", u"Host", u"", path),
+                  u"mail.example.com");
+        ASSERT_EQ(plat::GetPrivateProfileString(u"LASTLOGIN", me, u"", path), value);
+    }
+}
+
+TEST(ProfileProcesses, NoWriterLosesAKeyNorSeesAPartialFile) {
+    if (::getenv(kChildVariable)) GTEST_SKIP();
+    qntest::TempDir dir;
+    const std::u16string path = dir.Join(u"server.ini");
+    ASSERT_TRUE(plat::WriteFile(path, kServerIni));
+    std::vector<uint32_t> children;
+    for (int i = 0; i < kWriters; ++i) {
+        plat::EnvironmentBlock environment = plat::GetEnvironmentStrings();
+        environment.push_back(plat::Utf8ToUtf16(std::string(kChildVariable) + "=") + path + u"|" +
+                              plat::Utf8ToUtf16(std::to_string(i)));
+        plat::StartOptions options;
+        options.environment = &environment;
+        plat::ProcessInformation info;
+        ASSERT_TRUE(plat::CreateProcess(
+            {plat::ExecutablePath(), u"--gtest_filter=ProfileProcesses.OneWriter"}, options, info));
+        children.push_back(info.processId);
+    }
+    for (uint32_t child : children) {
+        int exitCode = -1;
+        EXPECT_EQ(plat::WaitForProcess(child, 120000, &exitCode), plat::WAIT_OBJECT_0);
+        EXPECT_EQ(exitCode, 0) << "a writer saw the file without its settings";
+    }
+    const std::u16string last = plat::Utf8ToUtf16(std::to_string(kRounds - 1));
+    for (int i = 0; i < kWriters; ++i) {
+        const std::u16string me = plat::Utf8ToUtf16("writer" + std::to_string(i));
+        EXPECT_EQ(plat::GetPrivateProfileString(u"LASTLOGIN", me, u"", path), last);
+        EXPECT_EQ(plat::GetPrivateProfileString(me, u"round", u"", path), last);
+    }
+    EXPECT_EQ(plat::GetPrivateProfileString(u"Numbers", u"negative", u"", path), u"-7");
+    EXPECT_EQ(plat::GetPrivateProfileString(u"Other", u"Host", u"", path), u"other");
+    // No temporary file is left beside it.
+    EXPECT_EQ(plat::ListDirectory(dir.Path()).size(), 1u);
+}
+
+}  // namespace profile_processes
 
 }  // namespace

@@ -144,15 +144,25 @@ int SelectGroup(CContactDirectory& dir, int id, bool shared) {
     return 0;
 }
 
-void PrintTree(const GroupTrees& trees, int node, int level, int selected) {
-    const GroupNode& n = trees.nodes[size_t(node)];
-    const char16_t* mark = n.children.empty() ? u"  " : n.expanded ? u"- " : u"+ ";
-    std::u16string line = std::u16string(size_t(level) * 2, u' ') + mark + n.record.name +
-                          plat::Format(u"  [%d]", n.record.id);
-    if (n.company) line += u"  (company)";
-    if (node == selected) line += u"  *";
-    quillnet::PrintLine(line);
-    for (int child : n.children) PrintTree(trees, child, level + 1, selected);
+// Depth first without recursion, the indentation capped: a chain of groups
+// thousands deep must neither exhaust the stack nor print gigabytes.
+void PrintTree(const GroupTrees& trees, int top, int selected) {
+    constexpr size_t kMaxIndentLevels = 32;
+    std::vector<std::pair<int, size_t>> pending{{top, 0}};
+    while (!pending.empty()) {
+        auto [node, level] = pending.back();
+        pending.pop_back();
+        const GroupNode& n = trees.nodes[size_t(node)];
+        const char16_t* mark = n.children.empty() ? u"  " : n.expanded ? u"- " : u"+ ";
+        std::u16string line = std::u16string(std::min(level, kMaxIndentLevels) * 2, u' ') +
+                              mark + n.record.name + plat::Format(u"  [%d]", n.record.id);
+        if (level > kMaxIndentLevels) line += plat::Format(u"  (level %u)", level);
+        if (n.company) line += u"  (company)";
+        if (node == selected) line += u"  *";
+        quillnet::PrintLine(line);
+        for (auto child = n.children.rbegin(); child != n.children.rend(); ++child)
+            pending.emplace_back(*child, level + 1);
+    }
 }
 
 int Groups(const quillnet::Args& args) {
@@ -160,7 +170,7 @@ int Groups(const quillnet::Args& args) {
     std::unique_ptr<CContactDirectory> dir;
     if (!OpenDirectory(args[0], dir)) return 1;
     const GroupTrees& trees = dir->Trees();
-    for (int top : trees.topLevel) PrintTree(trees, top, 0, dir->SelectedNode());
+    for (int top : trees.topLevel) PrintTree(trees, top, dir->SelectedNode());
     size_t shared = 0;
     for (const GroupNode& n : trees.nodes) shared += n.record.shared ? 1 : 0;
     quillnet::PrintLine(

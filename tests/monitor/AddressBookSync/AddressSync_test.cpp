@@ -8,6 +8,7 @@
 #include "monitor/AddressBookSync/HeadlessSync.h"
 #include "monitor/AddressBookSync/SyncRequest.h"
 #include "monitor/Common/MailboxMatch.h"
+#include "monitor/Common/Md5.h"
 #include "platform/Profile.h"
 
 using synctest::Rows;
@@ -129,6 +130,10 @@ TEST_F(AddressSyncTest, TheCheckSendsTheStoredStampUnlessTheBookIsOpen) {
     EXPECT_NE(folder.LogUtf8().find("nullDialog.cpp"), std::string::npos);
     EXPECT_NE(folder.LogUtf8().find("qwtyzxcv7%!lp3#mk+pe&domainname=corp.cn&id=kx&mailbox="),
               std::string::npos);
+    // Not the pcode: with it anyone could call the web service as the user.
+    const std::string pcode = plat::Utf16ToUtf8(MakePcode(kAccount, u"pw"));
+    EXPECT_EQ(folder.LogUtf8().find(pcode), std::string::npos);
+    EXPECT_NE(folder.LogUtf8().find("&pcode=******&ts="), std::string::npos);
 }
 
 TEST_F(AddressSyncTest, TheProgressWindowShowsEachStep) {

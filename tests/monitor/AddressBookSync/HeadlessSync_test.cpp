@@ -15,6 +15,7 @@
 #include "monitor/Account/SignInCheck.h"
 #include "platform/Profile.h"
 #include "support/Mailsim.h"
+#include "support/SmallDisk.h"
 
 using synctest::N;
 using synctest::Rows;
@@ -322,9 +323,9 @@ TEST_P(SyncChainTest, ACancelStopsTheChainSilently) {
     EXPECT_EQ(windows.Events(), std::vector<plat::LPARAM>{});
     EXPECT_EQ(windows.LoginEnableCount(), 1);
     EXPECT_TRUE(windows.LoginWindowOpen());
-    // The download was not stored and its reply stays.
+    // The download was not stored, and its reply went all the same.
     EXPECT_EQ(Rows(db, "SELECT count(*) FROM contact_self"), Strings{"0"});
-    EXPECT_EQ(plat::ListDirectory(folder.Join(u"http")).size(), 1u);
+    EXPECT_EQ(plat::ListDirectory(folder.Join(u"http")).size(), 0u);
 }
 
 TEST_P(SyncChainTest, DelfileZeroKeepsEveryReply) {
@@ -333,6 +334,39 @@ TEST_P(SyncChainTest, DelfileZeroKeepsEveryReply) {
     auto files = plat::ListDirectory(folder.Join(u"http"));
     EXPECT_EQ(files.size(), 3u);
     for (const auto& f : files) EXPECT_EQ(f.substr(0, 6), u"httpg_");
+}
+
+// A book that was not stored fails the chain: the user is told, the stamp
+// stays, and the next sync asks for the shared book again.
+TEST_P(SyncChainTest, ABookNotStoredFailsTheChainAndKeepsTheStamp) {
+    synctest::ExecSql(db, "UPDATE web_sync SET vl=7 WHERE nm='sharetime'");
+    const Strings groups = Rows(db, "SELECT * FROM contact_group_share");
+    // Braces that balance around square brackets that do not.
+    ASSERT_TRUE(Sim().SetFaults(
+        R"({"body": "{\"ret\":0,\"data\":{\"groups\":[[[{\"group_id\":5,\"parent_group_id\":0,)"
+        R"(\"name\":\"A\"}],\"addresses\":[{\"name\":\"x\",\"dep\":5}]}}", "on": ["share"]})"));
+    EXPECT_EQ(Chain(), CHeadlessSync::kFailed);
+    ASSERT_FALSE(windows.BubbleTips().empty());
+    EXPECT_EQ(N(windows.BubbleTips().back()), "json 解析错误");
+    EXPECT_EQ(Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'"), Strings{"7"});
+    EXPECT_EQ(Rows(db, "SELECT * FROM contact_group_share"), groups);
+    ASSERT_TRUE(Sim().SetFaults("{}"));
+
+    // The account's folder on a disk that is full, then on one that refuses
+    // every write.
+    qntest::SmallDisk disk(std::u16string(plat::FolderOf(db)), 256 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    ASSERT_TRUE(plat::CopyFile(synctest::TemplatePath(u"Address.db"), db, false));
+    synctest::ExecSql(db, "UPDATE web_sync SET vl=7 WHERE nm='sharetime'");
+    ASSERT_TRUE(disk.Fill());
+    EXPECT_EQ(Chain(), CHeadlessSync::kFailed);
+    EXPECT_EQ(N(windows.BubbleTips().back()), "磁盘空间不足，无法完成操作！");
+    disk.Unfill();
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_EQ(Chain(), CHeadlessSync::kFailed);
+    EXPECT_EQ(N(windows.BubbleTips().back()), "通讯录保存失败，请稍后重新同步");
+    EXPECT_EQ(Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'"), Strings{"7"});
+    EXPECT_EQ(plat::ListDirectory(folder.Join(u"http")).size(), 0u) << "no reply is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerTypes, SyncChainTest, ::testing::Values(0, 1),

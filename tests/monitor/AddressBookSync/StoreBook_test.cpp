@@ -4,6 +4,10 @@
 
 #include <csignal>
 
+#include "platform/File.h"
+#include "monitor/Common/Sqlite.h"
+#include "support/CrashVfs.h"
+#include "support/SmallDisk.h"
 #include "support/SyncTestSupport.h"
 
 using synctest::ExecSql;
@@ -220,6 +224,173 @@ TEST_F(StoreBookTest, AKilledStoreLeavesThePreviousBookWhole) {
     StoreShareBook(Json(ManyContacts(1000, "new")), db, 0);
     EXPECT_EQ(Rows(db, "SELECT count(*) FROM contact_share WHERE name LIKE 'new%'"),
               Strings{"1000"});
+}
+
+// The account's folder on a small disk of its own.
+class StoreOnSmallDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+        db = synctest::MakeAccountDb(folder, u"wang@corp.cn");
+        ASSERT_EQ(StoreShareBook(Json(ManyContacts(3, "old")), db, 0), 0);
+        contacts = Rows(db, "SELECT * FROM contact_share");
+    }
+
+    qntest::TestFolder folder;
+    qntest::SmallDisk disk{folder.Join(u"account/wang@corp.cn"), 512 * 1024};
+    std::u16string db;
+    Strings contacts;
+};
+
+// The old book stays, and the caller learns that the new one was not stored.
+TEST_F(StoreOnSmallDiskTest, AFullDiskKeepsThePreviousBookAndSaysSo) {
+    EXPECT_EQ(StoreShareBook(Json(ManyContacts(20000, "a rather long name ")), db, 0),
+              kStoreDiskFull);
+    EXPECT_EQ(Rows(db, "SELECT * FROM contact_share"), contacts);
+    EXPECT_NE(folder.LogUtf8().find("address book not stored"), std::string::npos);
+
+    // A disk filled by something else: the private book cannot be stored either.
+    ASSERT_TRUE(disk.Fill());
+    EXPECT_EQ(StorePersonalBook(Json(ManyContacts(300, "p")), db, 0), kStoreDiskFull);
+    disk.Unfill();
+    EXPECT_EQ(StoreShareBook(Json(ManyContacts(30, "new")), db, 0), 0);
+    EXPECT_EQ(Rows(db, "SELECT count(*) FROM contact_share"), Strings{"30"});
+}
+
+TEST_F(StoreOnSmallDiskTest, AStoreThatRefusesWritesKeepsThePreviousBook) {
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_NE(StoreShareBook(Json(ManyContacts(10, "new")), db, 0), 0);
+    EXPECT_NE(StorePersonalBook(Json(ManyContacts(10, "new")), db, 0), 0);
+    EXPECT_EQ(Rows(db, "SELECT * FROM contact_share"), contacts);
+}
+
+class DamagedBookTest : public StoreBookTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(plat::CopyFile(synctest::TemplatePath(u"Address.db"),
+                                   folder.Join(u"Address.db"), false));
+    }
+    // The files beside the book that hold a damaged one.
+    size_t KeptAside() const {
+        size_t kept = 0;
+        for (const auto& name : plat::ListDirectory(plat::FolderOf(db)))
+            if (name.find(u".damaged") != std::u16string::npos) ++kept;
+        return kept;
+    }
+    // Overwrites every page of the file but the first two.
+    void OverwritePages() {
+        std::string bytes;
+        ASSERT_TRUE(plat::ReadFile(db, bytes));
+        const size_t page = std::stoul(Rows(db, "PRAGMA page_size")[0]);
+        ASSERT_GT(bytes.size(), 4 * page);
+        for (size_t i = 2 * page; i < bytes.size(); ++i) bytes[i] = char(0x55 ^ (i & 7));
+        ASSERT_TRUE(plat::WriteFile(db, bytes));
+    }
+};
+
+// Garbage, an empty file, a missing file in its folder: the file is put aside
+// (when there is one), the template takes its place and the book is stored.
+TEST_F(DamagedBookTest, AFileThatIsNoBookIsRenewedFromTheTemplate) {
+    struct Case {
+        const char* name;
+        std::string content;  // "-" for no file
+        size_t aside;
+    } cases[] = {
+        {"garbage", std::string(9000, 'g'), 1},
+        {"empty", "", 1},
+        {"missing", "-", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& name : plat::ListDirectory(plat::FolderOf(db)))
+            plat::DeleteFile(plat::JoinPath(plat::FolderOf(db), name));
+        if (c.content != "-") {
+            ASSERT_TRUE(plat::WriteFile(db, c.content));
+        }
+        EXPECT_EQ(StoreShareBook(Json(ManyContacts(5, "n")), db, 0), 0);
+        EXPECT_EQ(Rows(db, "SELECT count(*) FROM contact_share"), Strings{"5"});
+        EXPECT_EQ(KeptAside(), c.aside);
+    }
+}
+
+// Pages overwritten under the book: no reader notices, so the private
+// book's store, the first of every sync, reads the whole file, finds the
+// damage and starts afresh: the shared book's stamp goes back to the
+// template's, and the next check asks for the whole shared book.
+TEST_F(DamagedBookTest, OverwrittenPagesAreFoundAndMendedByTheNextSync) {
+    const Strings stamp = Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'");
+    ASSERT_EQ(StoreShareBook(Json(ManyContacts(2140, "a longer name to fill pages ")), db, 0), 0);
+    ExecSql(db, "UPDATE web_sync SET vl=1717200000 WHERE nm='sharetime'");
+    OverwritePages();
+
+    EXPECT_EQ(StorePersonalBook(Json(R"({"addresses":[{"name":"p","groupIds":[]}]})"), db, 0), 0);
+    EXPECT_EQ(KeptAside(), 1u);
+    EXPECT_EQ(Rows(db, "PRAGMA integrity_check"), Strings{"ok"});
+    EXPECT_EQ(Rows(db, "SELECT name FROM contact_self"), Strings{"p"});
+    EXPECT_EQ(Rows(db, "SELECT count(*) FROM contact_share"), Strings{"0"});
+    EXPECT_EQ(Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'"), stamp);
+    EXPECT_NE(folder.LogUtf8().find("address book damaged"), std::string::npos);
+}
+
+// The account's folder went away (its saved login was deleted): nothing is
+// made again, and the store says it failed.
+TEST_F(StoreBookTest, AMissingAccountFolderIsAFailure) {
+    ASSERT_TRUE(plat::DeleteTree(plat::FolderOf(db)));
+    EXPECT_NE(StoreShareBook(Json(ManyContacts(3, "n")), db, 0), 0);
+    EXPECT_NE(StorePersonalBook(Json(ManyContacts(3, "n")), db, 0), 0);
+    EXPECT_FALSE(plat::DirectoryExists(plat::FolderOf(db)));
+}
+
+// A power cut at any moment of a store, with whatever the disk had not yet
+// synced lost or torn, leaves the old book or the new one, each whole. With
+// writes unsynced, as the store once wrote, it does not.
+class PowerCutTest : public StoreBookTest {
+protected:
+    void TearDown() override { SetSqliteSyncMode(SqliteSyncMode::kDurable); }
+
+    qntest::CrashVfs::Sweep StoreDuringPowerCuts(SqliteSyncMode mode) {
+        const std::string path = plat::NativePath(db);
+        const std::string book =
+            "SELECT (SELECT count(*)||':'||group_concat(name) FROM contact_share)||'/'||"
+            "(SELECT group_concat(name) FROM contact_group_share)";
+        plat::DeleteFile(db);
+        EXPECT_TRUE(plat::CopyFile(synctest::TemplatePath(u"Address.db"), db, false));
+        EXPECT_EQ(StoreShareBook(Json(ManyContacts(400, "old")), db, 0), 0);
+        const std::string oldBook = Rows(db, book)[0];
+        std::string bytes;
+        EXPECT_TRUE(plat::ReadFile(db, bytes));
+        const qntest::CrashVfs::Disk before = {{path, bytes}, {path + "-journal", std::nullopt}};
+
+        SetSqliteSyncMode(mode);
+        std::vector<qntest::CrashVfs::Op> ops;
+        std::string real;
+        {
+            qntest::CrashVfs vfs(before);
+            EXPECT_EQ(StoreShareBook(Json(ManyContacts(600, "new")), db, 0), 0);
+            ops = vfs.Ops();
+            real = vfs.RealName();
+        }
+        const std::string newBook = Rows(db, book)[0];
+        EXPECT_NE(oldBook, newBook);
+        const std::string scratch = plat::NativePath(folder.Join(u"after"));
+        plat::CreateDirectory(folder.Join(u"after"));
+        auto sweep = qntest::CrashVfs::PowerCuts(before, ops, scratch, "Address.db", book.c_str(),
+                                                 real.c_str(), {oldBook, newBook}, 3);
+        if (mode == SqliteSyncMode::kDurable) {
+            // Early cuts keep the old book, late ones the new.
+            EXPECT_TRUE(sweep.seen.count(oldBook));
+            EXPECT_TRUE(sweep.seen.count(newBook));
+        }
+        return sweep;
+    }
+};
+
+TEST_F(PowerCutTest, AddressDbHoldsTheOldBookOrTheNewWhole) {
+    auto sweep = StoreDuringPowerCuts(SqliteSyncMode::kDurable);
+    EXPECT_GT(sweep.points, 100u);
+    EXPECT_EQ(sweep.bad, 0u) << sweep.firstBad;
+    sweep = StoreDuringPowerCuts(SqliteSyncMode::kOff);
+    EXPECT_GT(sweep.bad, 0u) << "unsynced writes should have damaged the book somewhere";
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(SyncCallbacksTest, SharedDownloadOutcomes) {
     EXPECT_FALSE(ReplyKept());
     EXPECT_TRUE(Logged("CallBackSyncShare EVENT_SHARE"));
 
-    // Failures keep the reply for a look.
+    // Failures remove the reply too: a partial one may be what fills the disk.
     struct Case {
         const char* reply;
         int errorId;
@@ -185,8 +185,7 @@ TEST_F(SyncCallbacksTest, SharedDownloadOutcomes) {
         CallBackSyncShare(call.get());
         EXPECT_EQ(Got(), Strings{c.expected});
         EXPECT_TRUE(Logged(c.log));
-        EXPECT_TRUE(ReplyKept());
-        plat::DeleteFile(replyPath);
+        EXPECT_FALSE(ReplyKept());
     }
     EXPECT_EQ(Rows(db, "SELECT name FROM contact_share"), Strings{"王伟"});
 }
@@ -197,7 +196,7 @@ TEST_F(SyncCallbacksTest, CancelBeforeAndDuringADownload) {
     call->m_cancelled = true;
     CallBackSyncShare(call.get());
     EXPECT_EQ(Got(), Strings{});
-    EXPECT_TRUE(ReplyKept());
+    EXPECT_FALSE(ReplyKept());
     EXPECT_EQ(Rows(db, "SELECT name FROM contact_share"), Strings{});
 
     call = Call(reply);
@@ -254,6 +253,53 @@ TEST_F(SyncCallbacksTest, DelfileZeroKeepsTheReplies) {
     CallBackSyncShare(call.get());
     EXPECT_TRUE(ReplyKept());
     Got();
+}
+
+// A book that was not stored ends the chain with an error the user can read,
+// and the reply goes; the previous book stays.
+TEST_F(SyncCallbacksTest, ABookThatWasNotStoredIsAFailure) {
+    auto call = Call(R"({"ret":0,"data":{"addresses":[{"name":"old"}]}})");
+    CallBackSyncShare(call.get());
+    ASSERT_EQ(Got(), Strings{"2 0"});
+
+    const char hidden[] = "{\"ret\":0,\"data\":{\"addresses\":[{\"name\":\"a\"},{\"na";
+    struct Case {
+        const char* name;
+        std::string reply;
+        const char* expected;
+    } cases[] = {
+        // Braces that balance around brackets that do not.
+        {"brackets",
+         R"({"ret":0,"data":{"groups":[[[{"group_id":5,"parent_group_id":0,"name":"A"}],)"
+         R"("addresses":[{"name":"x","dep":5}]}})",
+         "4 json 解析错误"},
+        {"nul", std::string(hidden) + '\0' + R"(me":"b"}]}})", "4 json 解析错误"},
+        {"cut string", R"({"ret":0,"data":{"addresses":[{"name":"a"},{"name":"b)", "4 json 解析错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        call = Call(c.reply.c_str());
+        plat::WriteFile(replyPath, c.reply);
+        CallBackSyncShare(call.get());
+        EXPECT_EQ(Got(), Strings{c.expected});
+        EXPECT_FALSE(ReplyKept());
+        call = Call(c.reply.c_str());
+        plat::WriteFile(replyPath, c.reply);
+        CallBackSyncPersonal(call.get());
+        EXPECT_EQ(Got(), Strings{"3 0"}) << "the private book's chain goes on to the check";
+    }
+    EXPECT_EQ(Rows(db, "SELECT name FROM contact_share"), Strings{"old"});
+    EXPECT_EQ(Rows(db, "SELECT count(*) FROM contact_group_share"), Strings{"0"});
+
+    // The account's folder is gone: nothing can be stored.
+    ASSERT_TRUE(plat::DeleteTree(std::u16string(plat::FolderOf(db))));
+    for (auto callback : {CallBackSyncShare, CallBackSyncPersonal}) {
+        call = Call(R"({"ret":0,"data":{"addresses":[{"name":"new"}]}})");
+        callback(call.get());
+        EXPECT_EQ(Got(), Strings{"4 通讯录保存失败，请稍后重新同步"});
+        EXPECT_FALSE(ReplyKept());
+    }
+    EXPECT_TRUE(Logged("address book not stored"));
 }
 
 TEST(SyncReply, ReadsUpToANulAcrossChunksAndCutsToTheBraces) {

@@ -381,6 +381,26 @@ TEST_F(WebCallTest, WithoutTheSocketClientEveryPostGoesThroughTheSystemClient) {
         0u);
 }
 
+// A reply beyond the limit is refused on either path, and the socket client's
+// refusal does not send the system client to fetch it again.
+TEST_F(WebCallTest, OneSizeLimitForEveryPath) {
+    const std::string body = "{\"data\":\"" + std::string(20000, 'x') + "\"}";
+    ASSERT_TRUE(s_sim->SetFaults("{\"body\": " + qntest::JsonQuote(body) + "}"));
+    for (const char16_t* socket : {u"1", u"0"}) {
+        SCOPED_TRACE(plat::Utf16ToUtf8(socket));
+        Config(u"httpself", socket);
+        auto outcome = RunPost([](CWebCall* call) { call->m_replyLimit = 5000; });
+        EXPECT_FALSE(outcome->result);
+        EXPECT_EQ(outcome->errorId, 1);
+        EXPECT_EQ(outcome->message, u"服务器返回的数据过大");
+        EXPECT_EQ(outcome->content, u"");
+        EXPECT_TRUE(plat::ListDirectory(m_http).empty()) << "no partial reply is left";
+        EXPECT_EQ(s_sim->WebRequests().size(), 1u);
+    }
+    auto outcome = RunPost([](CWebCall* call) { call->m_replyLimit = 50000; });
+    EXPECT_TRUE(outcome->result);
+}
+
 TEST_F(WebCallTest, TransferFailuresEndInErrorFour) {
     uint16_t closedPort;
     {
@@ -458,7 +478,7 @@ TEST_F(WebCallTest, TheSocketClientFinishesDespiteACancel) {
     EXPECT_FALSE(outcome->content.empty());
 }
 
-TEST_F(WebCallTest, ACancelDuringTheDownloadKeepsThePartialFile) {
+TEST_F(WebCallTest, ACancelDuringTheDownloadLeavesNoPartialFile) {
     Config(u"httpself", u"0");
     std::string body = "{\"data\":\"" + std::string(3000, 'x') + "\"}";
     ASSERT_TRUE(s_sim->SetFaults("{\"body\": " + qntest::JsonQuote(body) +
@@ -488,9 +508,8 @@ TEST_F(WebCallTest, ACancelDuringTheDownloadKeepsThePartialFile) {
     EXPECT_TRUE(outcome->cancelled);
     EXPECT_EQ(outcome->errorId, 0);
     EXPECT_EQ(outcome->content, u"");
-    std::string partial;
-    ASSERT_TRUE(plat::ReadFile(ReplyFile(outcome->thread), partial));
-    EXPECT_EQ(partial, body.substr(0, 2500));
+    // A partial reply is no reply, and may be what keeps the disk full.
+    EXPECT_FALSE(plat::FileExists(ReplyFile(outcome->thread)));
     EXPECT_NE(m_folder.LogUtf8().find("return false; nPos:70 CWebCall::PostData()"),
               std::string::npos);
 }

@@ -318,4 +318,36 @@ TEST(JsonValue, DeepTreeIsFreedWithoutDeepRecursion) {
     EXPECT_EQ(CJsonValue::kNull, root.Type());
 }
 
+// Read as a whole, a text must close every bracket in order; the lenient
+// Parse would hand out what it can of the same texts.
+TEST(JsonValue, ParseWholeRefusesWhatDoesNotCloseInOrder) {
+    struct Case {
+        const char16_t* text;
+        bool whole;
+    } cases[] = {
+        {u"{\"a\":[1,[2,{\"b\":\"]}[\"}]],\"c\":{}}", true},
+        {u"{\"a\":\"\\\"]\"}", true},  // an escaped quote and a bracket inside a string
+        {u"{\"groups\":[[[{\"group_id\":5}],\"addresses\":[]}", false},
+        {u"{\"a\":[1}", false},
+        {u"{\"a\":[1]]}", false},
+        {u"{\"a\":{\"b\":1}", false},
+        {u"{\"a\":1}{\"b\":2}", false},
+        {u"[{\"a\":1]]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(N(c.text));
+        EXPECT_NO_THROW(CJsonValue::Parse(c.text));
+        if (c.whole)
+            EXPECT_NO_THROW(CJsonValue::ParseWhole(c.text));
+        else
+            EXPECT_THROW(CJsonValue::ParseWhole(c.text), std::invalid_argument);
+    }
+    // A chain deeper than any stack would hold.
+    std::u16string deep(200000, u'[');
+    deep += std::u16string(200000, u']');
+    EXPECT_NO_THROW(CJsonValue::ParseWhole(deep));
+    deep.back() = u'}';
+    EXPECT_THROW(CJsonValue::ParseWhole(deep), std::invalid_argument);
+}
+
 }  // namespace

@@ -175,4 +175,16 @@ TEST(Log, LastErrorText) {
     EXPECT_EQ(plat::Utf16ToUtf8(LastErrorText()), "28 - No space left on device\r\n");
 }
 
+// A peer's text goes into the log by its start and its length only.
+TEST(Log, OutsideTextsAreCutToTheirStart) {
+    EXPECT_EQ(LogExcerpt(std::u16string_view(u"short")), u"short");
+    const std::u16string header(50 * 1024 * 1024 / 2, u'h');
+    const std::u16string excerpt = LogExcerpt(header);
+    EXPECT_LE(excerpt.size(), kLogExcerptUnits + 40);
+    EXPECT_NE(excerpt.find(u"(26214400 characters)"), std::u16string::npos);
+    const std::string greeting(10 * 1000 * 1000, 'g');
+    EXPECT_NE(LogExcerpt(std::string_view(greeting)).find(u"(10000000 bytes)"),
+              std::u16string::npos);
+}
+
 }  // namespace

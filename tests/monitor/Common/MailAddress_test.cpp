@@ -36,4 +36,16 @@ TEST(IsMailAddress, Pattern) {
         EXPECT_EQ(IsMailAddress(c.text), c.address) << plat::Utf16ToUtf8(c.text);
 }
 
+// The account names its own folder: a text no file system takes as a name
+// is no address, however well it starts.
+TEST(IsMailAddress, OnlyWhatCanNameAFolder) {
+    const std::u16string domain = u"@corp.cn";
+    EXPECT_TRUE(IsMailAddress(std::u16string(255 - domain.size(), u'a') + domain));
+    EXPECT_FALSE(IsMailAddress(std::u16string(256 - domain.size(), u'a') + domain));
+    EXPECT_FALSE(IsMailAddress(std::u16string(290, u'a') + domain));
+    // Counted in bytes of UTF-8: 80 ideographs and "@公司.中国" are 254.
+    EXPECT_TRUE(IsMailAddress(std::u16string(80, u'张') + u"@公司.中国"));
+    EXPECT_FALSE(IsMailAddress(std::u16string(81, u'张') + u"@公司.中国"));
+}
+
 }  // namespace

@@ -222,13 +222,13 @@ TEST_F(Pop3Test, ASilentServerTimesOut) {
         EXPECT_NE(Log().find("(**SSL_conncect 3**)"), std::string::npos);
     }
     {
-        // A handshake, then silence: the greeting read gives up, the error text
-        // stays as it was.
+        // A handshake, then silence: the greeting read gives up and says so
+        // (it once left the error text empty, and the user saw no reason).
         ASSERT_TRUE(accounttest::ResetSim("\"smtp_silent\": true"));
         CPOP3 client(u"localhost", 0, accounttest::kAccount, accounttest::kPassword);
         client.SetLink(m_link);
         EXPECT_EQ(client.LoginTls(Sim().Port("smtps")), 0);
-        EXPECT_TRUE(client.ErrorText().empty());
+        EXPECT_EQ(client.ErrorText(), u"连接服务器超时导致收信中断，请检查网络连接是否正常！");
         EXPECT_NE(Log().find("(**Select 1**)"), std::string::npos);
     }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "support/CrashVfs.h"
 #include "support/StoreSupport.h"
 #include "monitor/Common/SqlText.h"
 #include "monitor/Common/Sqlite.h"
+#include "platform/Format.h"
 
 using storetest::Column;
 using storetest::CopyTemplate;
@@ -38,7 +40,8 @@ TEST(Sqlite, OpenAppliesTheSpeedSettings) {
     CSqlite db;
     ASSERT_EQ(db.Open(folder.Join(u"a.db")), 0);
     EXPECT_EQ(ScalarInt(db, u"PRAGMA cache_size;", u"cache_size"), 8000);
-    EXPECT_EQ(ScalarInt(db, u"PRAGMA synchronous;", u"synchronous"), 0);
+    // FULL: a power cut must not damage the file (it once was OFF).
+    EXPECT_EQ(ScalarInt(db, u"PRAGMA synchronous;", u"synchronous"), 2);
     EXPECT_EQ(ScalarInt(db, u"PRAGMA temp_store;", u"temp_store"), 2);  // memory
 }
 
@@ -340,6 +343,95 @@ TEST_F(DiskFull, OpenOnAFullDriveComposesTheOpenNotice) {
     // A good open clears the flag.
     EXPECT_EQ(db.Open(m_folder.Join(u"x.db")), 0);
     EXPECT_FALSE(db.IsDiskFull());
+}
+
+// The saved logins through a power cut: each statement is its own
+// transaction, and whatever the disk had not synced may be lost or torn.
+// Every state found afterwards is one the statements passed through; with
+// writes unsynced, as the store once wrote, some are damaged files.
+class LoginDbPowerCut : public ::testing::Test {
+protected:
+    void TearDown() override { SetSqliteSyncMode(SqliteSyncMode::kDurable); }
+
+    qntest::CrashVfs::Sweep SaveDuringPowerCuts(SqliteSyncMode mode) {
+        const std::u16string path = storetest::CopyTemplate(folder, u"login.db");
+        const std::string native = plat::NativePath(path);
+        const char logins[] =
+            "SELECT count(*)||':'||group_concat(account||'='||password||'@'||lastlogintime) "
+            "FROM loginuser";
+        CSqlite seed;
+        EXPECT_EQ(seed.Open(path), 0);
+        seed.Exec(u"BEGIN;");
+        for (int i = 0; i < 60; ++i)
+            seed.Exec(plat::Format(u"INSERT INTO loginuser (id,account,password,rememberpwd,"
+                                   u"autologin,lastlogintime) VALUES(NULL,'user%d@corp.cn','"
+                                   u"masked password number %d',1,0,%d)",
+                                   i, i, 1700000000 + i));
+        seed.Exec(u"COMMIT;");
+        seed.Close();
+        std::set<std::string> states;
+        auto state = [&] {
+            sqlite3* db = nullptr;
+            sqlite3_open(native.c_str(), &db);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, logins, -1, &st, nullptr);
+            sqlite3_step(st);
+            states.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        };
+        state();
+        std::string bytes;
+        EXPECT_TRUE(plat::ReadFile(path, bytes));
+        const qntest::CrashVfs::Disk before = {{native, bytes}, {native + "-journal", std::nullopt}};
+
+        SetSqliteSyncMode(mode);
+        const std::u16string statements[] = {
+            u"UPDATE loginuser SET password='another masked password',rememberpwd=1,autologin=1,"
+            u"lastlogintime=1800000000 where account='user7@corp.cn';",
+            u"INSERT INTO loginuser (id,account,password,rememberpwd,autologin,lastlogintime) "
+            u"VALUES(NULL,'new@corp.cn','masked',1,1,1800000001)",
+            u"DELETE FROM loginuser WHERE account='user30@corp.cn'",
+        };
+        std::vector<qntest::CrashVfs::Op> ops;
+        std::string real;
+        {
+            qntest::CrashVfs vfs(before);
+            real = vfs.RealName();
+            for (const auto& statement : statements) {
+                CSqlite db;
+                EXPECT_EQ(db.Open(path), 0);
+                EXPECT_EQ(db.Exec(statement), 0);
+                db.Close();
+            }
+            ops = vfs.Ops();
+        }
+        // The states between the statements, made again one by one.
+        plat::WriteFile(path, bytes);
+        for (const auto& statement : statements) {
+            CSqlite db;
+            db.Open(path);
+            db.Exec(statement);
+            db.Close();
+            state();
+        }
+        const std::string scratch = plat::NativePath(folder.Join(u"after"));
+        plat::CreateDirectory(folder.Join(u"after"));
+        auto sweep = qntest::CrashVfs::PowerCuts(before, ops, scratch, "login.db", logins,
+                                                 real.c_str(), states, 4);
+        EXPECT_EQ(states.size(), 4u);
+        return sweep;
+    }
+
+    qntest::TestFolder folder;
+};
+
+TEST_F(LoginDbPowerCut, EveryStateIsOneTheStatementsPassedThrough) {
+    auto sweep = SaveDuringPowerCuts(SqliteSyncMode::kDurable);
+    EXPECT_GT(sweep.points, 40u);
+    EXPECT_EQ(sweep.bad, 0u) << sweep.firstBad;
+    sweep = SaveDuringPowerCuts(SqliteSyncMode::kOff);
+    EXPECT_GT(sweep.bad, 0u) << "unsynced writes should have damaged the file somewhere";
 }
 
 }  // namespace

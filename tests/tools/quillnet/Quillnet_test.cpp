@@ -9,6 +9,7 @@
 #include "platform/Path.h"
 #include "platform/ProcessPipe.h"
 #include "platform/Text.h"
+#include "support/SyncTestSupport.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -96,6 +97,23 @@ TEST(QuillnetCommands, JsonFailures) {
     EXPECT_EQ("quillnet json: cannot read " + missing + "\n", unreadable.output);
 
     EXPECT_EQ(2, Quillnet({"json"}).exitCode);
+}
+
+// A chain of groups 200,000 deep prints without exhausting the stack, and
+// its indentation stops growing.
+TEST(QuillnetCommands, GroupsPrintsADeepChain) {
+    qntest::TestFolder folder;
+    const std::u16string db = synctest::MakeAccountDb(folder, u"deep@corp.cn");
+    synctest::ExecSql(db,
+                      "WITH RECURSIVE chain(n) AS (SELECT 2 UNION ALL SELECT n+1 FROM chain "
+                      "WHERE n < 200001) INSERT INTO contact_group_share(id,parent_id,name,type,"
+                      "depth) SELECT n, n-1, 'g'||n, 4, n-1 FROM chain;"
+                      "INSERT INTO contact_group_share VALUES(1,0,'top',4,0);");
+    const CommandRun run =
+        Quillnet({"--folder", plat::Utf16ToUtf8(folder.Path()), "groups", "deep@corp.cn"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("g200001  [200001]"), std::string::npos);
+    EXPECT_LT(run.output.size(), size_t(200001) * 120) << "the indentation grew with the depth";
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#include "monitor/AddressBook/ContactSnapshot.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "monitor/Common/Log.h"
+#include "monitor/Common/Sqlite.h"
+
+namespace {
+
+// Both statements of a search give these columns, ordered as the search's
+// statements order theirs; the IS NULL columns tell a NULL from an empty text.
+const char16_t kPrivateRows[] =
+    u"select cg_id,id,name,email,mobile,name is null as name_null,email is null as email_null "
+    u"from contact_self order by name asc";
+const char16_t kSharedRows[] =
+    u"select cg_id,id,name,email,mobile,sortid,name is null as name_null,email is null as "
+    u"email_null from contact_share order by name asc";
+
+// LIKE without regard to case, for the letters A to Z only.
+std::u16string Fold(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+    return out;
+}
+
+bool Contains(const std::u16string& folded, bool isNull, std::u16string_view part) {
+    return !isNull && folded.find(part) != std::u16string::npos;
+}
+
+}  // namespace
+
+void CContactSnapshot::Clear() {
+    m_loaded = false;
+    m_dbPath.clear();
+    m_rows.clear();
+    m_keys.clear();
+}
+
+bool CContactSnapshot::Load(CSqlite& db, const std::u16string& dbPath) {
+    Clear();
+    m_dbPath = dbPath;
+    m_path = SharedPath(dbPath);
+    if (!ReadBook(db, false) || !ReadBook(db, true)) {
+        Clear();
+        return false;
+    }
+    RankRows();
+    m_loaded = true;
+    return true;
+}
+
+bool CContactSnapshot::ReadBook(CSqlite& db, bool shared) {
+    if (db.Query(shared ? kSharedRows : kPrivateRows) != 0) return false;
+    const int group = db.ColumnIndexOf(u"cg_id"), id = db.ColumnIndexOf(u"id"),
+              name = db.ColumnIndexOf(u"name"), email = db.ColumnIndexOf(u"email"),
+              mobile = db.ColumnIndexOf(u"mobile"), sortid = db.ColumnIndexOf(u"sortid"),
+              nameNull = db.ColumnIndexOf(u"name_null"),
+              emailNull = db.ColumnIndexOf(u"email_null");
+    int rc;
+    while ((rc = db.Step()) == 0) {
+        Row r;
+        r.groupId = db.GetIntAt(group);
+        r.id = db.GetIntAt(id);
+        r.shared = shared;
+        if (shared) r.sortId = db.GetIntAt(sortid);
+        r.name = db.GetTextAt(name);
+        r.email = db.GetTextAt(email);
+        r.mobile = db.GetTextAt(mobile);
+        r.nameNull = db.GetIntAt(nameNull) != 0;
+        r.emailNull = db.GetIntAt(emailNull) != 0;
+        r.foldedName = Fold(r.name);
+        r.foldedEmail = Fold(r.email);
+        // The list shows only the first address: the copy a search hands out
+        // is cut already.
+        r.email = FirstAddress(r.email);
+        m_rows.push_back(std::move(r));
+    }
+    db.Finalize();
+    return rc == 101;  // every row read
+}
+
+// As the list orders a search's matches: by sort id and key, descending from
+// the bottom of the list, then by the reverse of the sequence.
+void CContactSnapshot::RankRows() {
+    const size_t n = m_rows.size();
+    std::vector<std::u16string> keys(n);
+    for (size_t i = 0; i < n; ++i) keys[i] = SortKeyOf(m_rows[i].name);
+    std::vector<size_t> sorted(n);
+    // The sequence reversed, then sorted stably.
+    for (size_t i = 0; i < n; ++i) sorted[i] = n - 1 - i;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) {
+        if (m_rows[a].sortId != m_rows[b].sortId) return m_rows[a].sortId > m_rows[b].sortId;
+        return keys[a] > keys[b];
+    });
+    // The list reads the sorted sequence from its end.
+    m_keys.assign(n, std::u16string());
+    for (size_t place = 0; place < n; ++place) {
+        const size_t row = sorted[n - 1 - place];
+        m_rows[row].rank = uint32_t(place);
+        m_keys[place] = std::move(keys[row]);
+    }
+}
+
+void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<ContactRecord>& out,
+                              std::vector<uint32_t>& ranks) const {
+    const std::u16string part = Fold(text);
+    // The matches first, so that the records are made into room of their
+    // exact size: a keystroke that finds every contact must not grow a
+    // vector of a hundred thousand records step by step.
+    std::vector<uint32_t>& matches = m_matches;
+    matches.clear();
+    matches.reserve(m_rows.size());
+    for (uint32_t i = 0; i < m_rows.size(); ++i) {
+        const Row& r = m_rows[i];
+        bool match;
+        switch (mode) {
+            case kSearchName:
+                match = Contains(r.foldedName, r.nameNull, part);
+                break;
+            case kSearchAddress:
+                match = Contains(r.foldedEmail, r.emailNull, part);
+                break;
+            default:
+                match = Contains(r.foldedEmail, r.emailNull, part) ||
+                        Contains(r.foldedName, r.nameNull, part);
+                break;
+        }
+        if (match) matches.push_back(i);
+    }
+    out.resize(matches.size());
+    ranks.resize(matches.size());
+    for (size_t k = 0; k < matches.size(); ++k) {
+        const Row& r = m_rows[matches[k]];
+        ContactRecord& c = out[k];
+        c.id = r.id;
+        c.groupId = r.groupId;
+        c.shared = r.shared;
+        c.sortId = r.sortId;
+        c.email = r.email;
+        c.name = r.name;
+        c.mobile = r.mobile;
+        c.dbPath = m_path;
+        ranks[k] = r.rank;
+    }
+}

@@ -1,0 +1,69 @@
+// The searchable text of both books, read once when the address book is shown
+// (with the group trees, under the database lock), so that a keystroke in the
+// search box scans memory instead of running two LIKE statements over the
+// file. What the window shows does not change with a sync that completes
+// while it is open; the snapshot follows the same rule.
+//
+// A search gives exactly what the statements give: the private book's matches,
+// then the shared book's, each by name as "order by name asc" orders them
+// (ties in the order of the table), with LIKE's matching (a substring, letters
+// A to Z without regard to case, NULL matching nothing).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "monitor/AddressBook/ContactDirectory.h"
+
+class CSqlite;
+
+class CContactSnapshot {
+public:
+    // Reads both books through an open store; false (and empty) when a
+    // statement fails, so that the caller searches the file instead.
+    bool Load(CSqlite& db, const std::u16string& dbPath);
+    bool Loaded() const { return m_loaded; }
+    const std::u16string& DbPath() const { return m_dbPath; }
+    // Rows of both books: the ranks run from 0 to this.
+    size_t Size() const { return m_rows.size(); }
+    void Clear();
+
+    // The matches of modes 0 to 2 as ContactRecords in statement order, in
+    // place of what `out` held (its records are written over, keeping the
+    // room of their texts), and in `ranks` their places in the list.
+    void Search(std::u16string_view text, int mode, std::vector<ContactRecord>& out,
+                std::vector<uint32_t>& ranks) const;
+
+    // The list shows a search's matches by sort id, then key, then their
+    // order in the statements' sequence. That order is the same for any part
+    // of the sequence, so each row's place in the list of all rows (its rank)
+    // is worked out once, and a search orders its matches by their ranks.
+    //
+    // The sort key of each row, as SortKeyOf gives it, by rank.
+    const std::u16string& KeyOf(uint32_t rank) const { return m_keys[rank]; }
+
+private:
+    struct Row {
+        int id = 0;
+        int groupId = 0;
+        int sortId = 0;
+        bool shared = false;
+        bool nameNull = false;
+        bool emailNull = false;
+        uint32_t rank = 0;
+        std::u16string name, email, mobile;
+        std::u16string foldedName, foldedEmail;  // letters A to Z lowered
+    };
+
+    bool ReadBook(CSqlite& db, bool shared);
+    void RankRows();
+
+    bool m_loaded = false;
+    std::u16string m_dbPath;
+    SharedPath m_path;
+    std::vector<Row> m_rows;  // private book, then shared, each by name
+    std::vector<std::u16string> m_keys;
+    mutable std::vector<uint32_t> m_matches;  // kept between searches for its room
+};

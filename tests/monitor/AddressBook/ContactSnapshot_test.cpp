@@ -1,0 +1,102 @@
+#include "monitor/AddressBook/ContactSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include "support/SyncTestSupport.h"
+
+using synctest::ExecSql;
+using synctest::N;
+using synctest::U;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Names that tie, NULLs, letters of both cases, LIKE's special characters and
+// a quote, pinyin initials that tie with different sort ids, in both books.
+std::string Books() {
+    std::string sql =
+        "INSERT INTO contact_group_share VALUES (1,0,'公司共享通讯录',4,0),(2,1,'云帆',4,1),"
+        "(3,2,'研发',4,2);"
+        "INSERT INTO contact_group_self VALUES (1,0,'私有通讯录',0,0),(2,1,'家人',1,1);";
+    const char* names[] = {"王伟", "王伟", "Alice", "alice", "ALICE", "张三", "赵爽", "O'Neil",
+                           "100%", "a_b", "axb", "a/b", "李娜", "", "bob", "王小二", "Wang"};
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = names[i % 17];
+        std::string quoted;
+        for (char c : name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        const std::string email = i % 11 == 0   ? "NULL"
+                                  : i % 7 == 0 ? "'Mixed.Case" + std::to_string(i) + "@X.cn'"
+                                               : "'user" + std::to_string(i) + "@x.cn;b@y.cn'";
+        const std::string nameValue = i % 13 == 0 ? "NULL" : "'" + quoted + "'";
+        sql += "INSERT INTO contact_share (cg_id,name,email,mobile,sortid) VALUES (" +
+               std::to_string(1 + i % 3) + "," + nameValue + "," + email + ",'" +
+               std::to_string(i) + "'," + std::to_string(i % 4) + ");";
+        if (i % 5 == 0)
+            sql += "INSERT INTO contact_self (cg_id,name,email,mobile) VALUES (" +
+                   std::to_string(1 + i % 2) + "," + nameValue + "," + email + ",'p" +
+                   std::to_string(i) + "');";
+    }
+    return sql;
+}
+
+Strings Shown(const CContactDirectory& dir) {
+    Strings rows;
+    for (const ContactRow& r : dir.Rows()) {
+        const ContactRecord& c = *r.record;
+        rows.push_back(std::to_string(c.id) + "|" + (c.shared ? "s" : "p") + "|" +
+                       std::to_string(c.groupId) + "|" + std::to_string(c.sortId) + "|" +
+                       N(c.name) + "|" + N(c.email) + "|" + N(c.mobile) + "|" + N(*r.department) +
+                       "|" + N(*r.company));
+    }
+    return rows;
+}
+
+// The snapshot's results are the statements' results: rows, order and count.
+TEST(ContactSnapshot, SearchesGiveWhatTheStatementsGive) {
+    qntest::TestFolder folder;
+    const std::u16string db = synctest::MakeAccountDb(folder, u"wang@corp.cn");
+    ExecSql(db, Books());
+    CContactDirectory fromMemory(AddressDbPathOf(u"wang@corp.cn"));
+    CContactDirectory fromFile(AddressDbPathOf(u"wang@corp.cn"));
+    fromMemory.LoadGroupTrees();
+    fromFile.LoadGroupTrees();
+    fromFile.UseSnapshot(false);
+    const char* texts[] = {"a", "A", "alice", "王", "王伟", "x.cn", "X.CN", "mixed", "%", "_",
+                           "/", "'", "a_b", "a%", "100%", "@", "zzz", "u", "1", ";b@"};
+    size_t found = 0;
+    for (int mode : {0, 1, 2, 7}) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(text) + " mode " + std::to_string(mode));
+            const int a = fromMemory.OnEnChangeEditSearch(U(text), true, mode);
+            const int b = fromFile.OnEnChangeEditSearch(U(text), true, mode);
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(Shown(fromMemory), Shown(fromFile));
+            EXPECT_EQ(fromMemory.SearchResultCount(), fromFile.SearchResultCount());
+            found += size_t(a);
+        }
+    }
+    EXPECT_GT(found, 1000u);
+    // The letter filter works on a search's rows as on a group's.
+    fromMemory.OnEnChangeEditSearch(u"a", true, 0);
+    fromFile.OnEnChangeEditSearch(u"a", true, 0);
+    fromMemory.FilterByLetter(u"W");
+    fromFile.FilterByLetter(u"W");
+    EXPECT_EQ(Shown(fromMemory), Shown(fromFile));
+}
+
+// The window shows the book as it was when it opened: a sync that lands
+// meanwhile changes nothing until the book is loaded again.
+TEST(ContactSnapshot, ASyncWhileTheBookIsShownChangesItsSearchesOnlyAtTheNextLoad) {
+    qntest::TestFolder folder;
+    const std::u16string db = synctest::MakeAccountDb(folder, u"wang@corp.cn");
+    ExecSql(db, Books());
+    CContactDirectory dir(AddressDbPathOf(u"wang@corp.cn"));
+    dir.LoadGroupTrees();
+    const int before = dir.OnEnChangeEditSearch(u"王", true, 1);
+    ExecSql(db, "DELETE FROM contact_share;");
+    EXPECT_EQ(dir.OnEnChangeEditSearch(u"王", true, 1), before);
+    dir.LoadGroupTrees();
+    EXPECT_LT(dir.OnEnChangeEditSearch(u"王", true, 1), before);
+}
+
+}  // namespace
