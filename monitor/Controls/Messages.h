@@ -12,6 +12,8 @@ constexpr plat::UINT WM_AB_LOGGEDIN = plat::WM_USER + 1001;       // 0x7E9
 constexpr plat::UINT WM_AB_SWITCHACCOUNT = plat::WM_USER + 1002;  // 0x7EA, from the address book
 constexpr plat::UINT WM_AB_OPENBOOK = plat::WM_USER + 2001;       // 0xBD1, anchor window / client kind
 constexpr plat::UINT WM_AB_SYNCEVENT = plat::WM_USER + 2061;      // 0xC0D, value / event
+// To itself: free the windows that asked to go from inside their own handlers.
+constexpr plat::UINT WM_AB_FREEWINDOWS = plat::WM_APP + 1;
 
 // The progress window's, posted by the web calls and the sync code.
 constexpr plat::UINT WM_AB_PROGRESS = plat::WM_USER + 2061;  // 0xC0D, command / value
