@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "monitor/AddressBook/ContactListCtrl.h"
 #include "monitor/Controls/ExDialog.h"
 #include "monitor/Controls/ListCtrlDx.h"
 #include "monitor/Controls/TemplateIds.h"
@@ -69,6 +70,18 @@ std::u16string Lower(std::u16string s) {
 // The rows of a list or tree as the script shows them; false for other windows.
 bool RowTexts(HWND h, std::vector<std::u16string>& rows) {
     Window* w = Window::FromHandle(h);
+    // The address book's contact list shows the directory's rows without copying them.
+    if (auto* contacts = dynamic_cast<CContactListCtrl*>(w)) {
+        for (int i = 0; i < contacts->GetItemCount(); ++i) {
+            std::u16string line;
+            for (int c = 0; c < contacts->GetColumnCount(); ++c) {
+                if (c) line += u'\t';
+                line += contacts->CellText(i, c);
+            }
+            rows.push_back(line);
+        }
+        return true;
+    }
     if (auto* list = dynamic_cast<CListCtrlDx*>(w)) {
         for (int i = 0; i < list->GetItemCount(); ++i) {
             std::u16string line;

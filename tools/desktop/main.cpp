@@ -13,6 +13,7 @@
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "tools/desktop/DesktopSession.h"
+#include "tools/desktop/MonitorProcess.h"
 #include "tools/desktop/ScriptCommands.h"
 #include "tools/desktop/Storyboard.h"
 #include "tools/desktop/Viewer.h"
@@ -82,7 +83,10 @@ int main(int argc, char** argv) {
     }
 
     qndesk::DesktopSession session;
-    qndesk::ScriptCommands commands(session, [] { return nullptr; }, std::cout);
+    // The monitor, as the service starts it in the user's session.
+    qndesk::MonitorProcess monitor(session, plat::Utf8ToUtf16(o.folder));
+    monitor.Start();
+    qndesk::ScriptCommands commands(session, [&monitor] { return monitor.Thread(); }, std::cout);
     commands.SetPace(o.paceMs);
     commands.SetEcho(o.echo);
     commands.SetStoryboard(board.get());
