@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -59,11 +60,18 @@ struct Books {
             if (g == top) return true;
         return false;
     }
-    // The one contact of that name; the story picks names that name one.
-    const Contact* Named(const std::u16string& name) const {
+    // The one contact of that name in the list shown: the group's own
+    // contacts, or (no group: search results) both books.
+    const Contact* Named(const std::u16string& name, const std::u16string& group) const {
         const Contact* found = nullptr;
+        auto ids = groupIds.find(group);
         for (const Contact& c : contacts) {
             if (c.name != name) continue;
+            if (!group.empty()) {
+                if (ids == groupIds.end() || ids->second.size() != 1) return nullptr;
+                if (std::find(c.groups.begin(), c.groups.end(), ids->second[0]) == c.groups.end())
+                    continue;
+            }
             if (found && found->id != c.id) return nullptr;
             found = &c;
         }
@@ -166,7 +174,7 @@ TEST(Story, EveryFieldTheStoryPrintsHoldsWhatTheStoryDid) {
     std::vector<ComposeModel> composes;
     std::string focus;  // what the last click went to
     const Contact* selected = nullptr;
-    std::string groupPicked;
+    std::string groupPicked, shown;  // the group picked; the group the list shows
     std::map<std::string, std::vector<Contact>> lists;  // "To", "Cc", "Bcc"
     int steps = 0, fieldsChecked = 0;
     auto add = [&](const std::string& list, const std::vector<Contact>& picked) {
@@ -192,15 +200,16 @@ TEST(Story, EveryFieldTheStoryPrintsHoldsWhatTheStoryDid) {
         } else if (w[0] == "wait" && target == "book") {
             lists.clear();  // every showing starts with empty lists
             selected = nullptr;
+            shown = "私有通讯录";  // it opens on the private book's top group
         } else if (w[0] == "click" || w[0] == "dblclick" || w[0] == "rclick") {
             focus = target;
             size_t colon = target.find(':');
             if (target.rfind("book/1008:", 0) == 0) {
-                selected = books.Named(Utf8ToUtf16(target.substr(colon + 1)));
+                selected = books.Named(Utf8ToUtf16(target.substr(colon + 1)), Utf8ToUtf16(shown));
                 ASSERT_NE(selected, nullptr) << "the story picks one contact: " << target;
                 if (w[0] == "dblclick") add("To", {*selected});
             } else if (target.rfind("book/1003:", 0) == 0) {
-                groupPicked = target.substr(colon + 1);
+                groupPicked = shown = target.substr(colon + 1);
             } else if (target == "book/4" || target == "book/6" || target == "book/8") {
                 ASSERT_NE(selected, nullptr) << cmd;
                 add(target == "book/4" ? "To" : target == "book/6" ? "Cc" : "Bcc", {*selected});
@@ -222,6 +231,8 @@ TEST(Story, EveryFieldTheStoryPrintsHoldsWhatTheStoryDid) {
                 ASSERT_NE(selected, nullptr) << cmd;
                 add(list, {*selected});
             }
+        } else if (w[0] == "type" && focus == "book/1009") {
+            shown.clear();  // the list shows search results
         } else if (w[0] == "type" && focus.rfind("compose/", 0) == 0) {
             ASSERT_FALSE(composes.empty());
             composes.back().fields[focus.substr(8)] += Utf8ToUtf16(rest);
