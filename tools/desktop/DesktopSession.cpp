@@ -19,8 +19,8 @@ struct ProgramKind {
     const char16_t* exe;
 };
 constexpr ProgramKind kPrograms[] = {
-    {"outlook", u"OUTLOOK.EXE"},   {"word", u"WINWORD.EXE"},        {"foxmail", u"Foxmail.exe"},
-    {"foxmail7", u"Foxmail.exe"},  {"foxmail-old", u"Foxmail.exe"}, {"flashmail", u"FlashMail.exe"},
+    {"outlook", u"OUTLOOK.EXE"},  {"word", u"WINWORD.EXE"},        {"foxmail", u"Foxmail.exe"},
+    {"foxmail7", u"Foxmail.exe"}, {"foxmail-old", u"Foxmail.exe"}, {"flashmail", u"FlashMail.exe"},
     {"oe", u"msimn.exe"},
 };
 
@@ -52,8 +52,9 @@ void RepaintTree(HWND h, uint32_t thread) {
 std::optional<ComposeRequest> ParseComposeRequest(const std::vector<std::string>& words,
                                                   std::string& error) {
     if (words.empty()) {
-        error = "compose needs a program: outlook, word, foxmail, foxmail7, foxmail-old, "
-                "flashmail or oe";
+        error =
+            "compose needs a program: outlook, word, foxmail, foxmail7, foxmail-old, "
+            "flashmail or oe";
         return std::nullopt;
     }
     ComposeRequest r;
@@ -91,7 +92,8 @@ DesktopSession::DesktopSession()
     SetScreenSize(kScreenWidth, kScreenHeight);
     SetWorkArea({0, 0, kScreenWidth, kScreenHeight - kTaskbarHeight});
     ProgramThread& explorer = ThreadFor(u"explorer.exe");
-    explorer.Invoke([this, &explorer] { m_taskbar = std::make_unique<Taskbar>(*this, explorer.ProcessId()); });
+    explorer.Invoke(
+        [this, &explorer] { m_taskbar = std::make_unique<Taskbar>(*this, explorer.ProcessId()); });
 }
 
 DesktopSession::~DesktopSession() {

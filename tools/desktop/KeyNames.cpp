@@ -24,11 +24,11 @@ struct NamedKey {
 };
 
 constexpr NamedKey kKeys[] = {
-    {"enter", VK_RETURN},   {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
-    {"tab", VK_TAB},        {"backspace", VK_BACK}, {"delete", VK_DELETE}, {"del", VK_DELETE},
-    {"insert", VK_INSERT},  {"space", VK_SPACE},   {"up", VK_UP},         {"down", VK_DOWN},
-    {"left", VK_LEFT},      {"right", VK_RIGHT},   {"home", VK_HOME},     {"end", VK_END},
-    {"pageup", VK_PRIOR},   {"pagedown", VK_NEXT},
+    {"enter", VK_RETURN},  {"return", VK_RETURN},  {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
+    {"tab", VK_TAB},       {"backspace", VK_BACK}, {"delete", VK_DELETE}, {"del", VK_DELETE},
+    {"insert", VK_INSERT}, {"space", VK_SPACE},    {"up", VK_UP},         {"down", VK_DOWN},
+    {"left", VK_LEFT},     {"right", VK_RIGHT},    {"home", VK_HOME},     {"end", VK_END},
+    {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT},
 };
 
 std::optional<UINT> KeyOf(std::string_view part) {

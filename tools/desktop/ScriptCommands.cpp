@@ -146,7 +146,8 @@ bool ScriptCommands::Wait(const ScriptLine& l, bool forGone) {
         Sleep(kPollMs);
     }
     std::string after = l.words.size() > 1 ? l.words[1] : "15";
-    return Fail(spec + (forGone ? " is still shown after " : " is not shown after ") + after + " s");
+    return Fail(spec + (forGone ? " is still shown after " : " is not shown after ") + after +
+                " s");
 }
 
 bool ScriptCommands::RunFor(const ScriptLine& l) {
@@ -179,8 +180,9 @@ bool ScriptCommands::Menu(const ScriptLine& l) {
     // The launcher's menu on the task bar.
     RECT r{};
     bool launcher = false;
-    m_session.ShellThread().Invoke(
-        [&] { launcher = m_session.Shell().OpenMenu() && m_session.Shell().MenuItemRect(caption, r); });
+    m_session.ShellThread().Invoke([&] {
+        launcher = m_session.Shell().OpenMenu() && m_session.Shell().MenuItemRect(caption, r);
+    });
     if (launcher) {
         m_input.Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
         m_session.SettleAll();
@@ -249,8 +251,8 @@ bool ScriptCommands::Windows() {
     Lines lines;
     for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
         if (!IsWindowVisible(w)) continue;
-        std::string line = Utf16ToUtf8(GetWindowText(w)) + "\t" + Utf16ToUtf8(GetClassName(w)) +
-                           "\t" + Rect(w);
+        std::string line =
+            Utf16ToUtf8(GetWindowText(w)) + "\t" + Utf16ToUtf8(GetClassName(w)) + "\t" + Rect(w);
         std::string name = m_targets.NameOf(w);
         if (!name.empty()) line += "\t" + name;
         lines.push_back(Utf8ToUtf16(line));

@@ -21,9 +21,9 @@ struct NamedTemplate {
     int templateId;
 };
 constexpr NamedTemplate kNamed[] = {
-    {"login", IDD_LOGIN},     {"book", IDD_ADDRESSBOOK}, {"card", IDD_CARD},
+    {"login", IDD_LOGIN},     {"book", IDD_ADDRESSBOOK},  {"card", IDD_CARD},
     {"settings", IDD_SRVSET}, {"progress", IDD_PROGRESS}, {"about", IDD_ABOUT},
-    {"msgbox", IDD_MSGBOX},   {"tip", IDD_BUBBLETIP},    {"button", IDD_ADDRESSBTN},
+    {"msgbox", IDD_MSGBOX},   {"tip", IDD_BUBBLETIP},     {"button", IDD_ADDRESSBTN},
 };
 
 int TemplateOfName(const std::string& name) {
@@ -98,7 +98,8 @@ bool RowTexts(HWND h, std::vector<std::u16string>& rows) {
             HTREEITEM item = tree->ItemOfRow(r);
             if (!item) break;
             std::u16string indent;
-            for (HTREEITEM p = tree->GetParentItem(item); p; p = tree->GetParentItem(p)) indent += u"  ";
+            for (HTREEITEM p = tree->GetParentItem(item); p; p = tree->GetParentItem(p))
+                indent += u"  ";
             rows.push_back(indent + tree->GetItemText(item));
         }
         return true;
@@ -145,7 +146,8 @@ std::vector<std::u16string> SplitLines(const std::u16string& text) {
     size_t from = 0;
     while (from <= text.size()) {
         size_t nl = text.find(u'\n', from);
-        std::u16string line = text.substr(from, nl == std::u16string::npos ? std::u16string::npos : nl - from);
+        std::u16string line =
+            text.substr(from, nl == std::u16string::npos ? std::u16string::npos : nl - from);
         if (!line.empty() && line.back() == u'\r') line.pop_back();
         lines.push_back(line);
         from = nl == std::u16string::npos ? text.size() + 1 : nl + 1;
@@ -354,7 +356,8 @@ bool Targets::Text(const Target& t, std::vector<std::u16string>& lines, std::str
         ok = true;
         auto* frame = dynamic_cast<CExDialog*>(Window::FromHandle(t.window));
         if (t.windowless) {
-            if (CExControl* c = frame ? frame->GetControl(t.controlId) : nullptr) text = ControlText(*c);
+            if (CExControl* c = frame ? frame->GetControl(t.controlId) : nullptr)
+                text = ControlText(*c);
             return;
         }
         if (t.row >= 0) {

@@ -19,12 +19,12 @@ namespace qndesk {
 
 struct Target {
     std::string spec;
-    plat::HWND window = nullptr;   // the named window
-    plat::HWND child = nullptr;    // a child window (field, list, tree), when named
-    bool windowless = false;       // a skinned control of `window`
+    plat::HWND window = nullptr;  // the named window
+    plat::HWND child = nullptr;   // a child window (field, list, tree), when named
+    bool windowless = false;      // a skinned control of `window`
     int controlId = 0;
-    plat::RECT controlRect{};      // its place in `window`'s client area
-    int row = -1;                  // a row of `child`
+    plat::RECT controlRect{};  // its place in `window`'s client area
+    int row = -1;              // a row of `child`
 };
 
 class Targets {

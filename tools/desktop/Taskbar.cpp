@@ -109,10 +109,11 @@ private:
         for (size_t i = 0; i < entries.size(); ++i) {
             RECT ir = ItemRect(i);
             if (int(i) == m_hot) dc.FillSolidRect(ir, RGB(204, 226, 250));
-            dc.FillSolidRect({ir.left + 10, ir.top + 8, ir.left + 24, ir.top + 22}, RGB(70, 120, 190));
-            dc.DrawText(u"写邮件 - " + entries[i].caption, {ir.left + 34, ir.top, ir.right, ir.bottom},
-                        DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, BarFont(),
-                        RGB(20, 20, 20));
+            dc.FillSolidRect({ir.left + 10, ir.top + 8, ir.left + 24, ir.top + 22},
+                             RGB(70, 120, 190));
+            dc.DrawText(
+                u"写邮件 - " + entries[i].caption, {ir.left + 34, ir.top, ir.right, ir.bottom},
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, BarFont(), RGB(20, 20, 20));
         }
     }
 
@@ -192,7 +193,8 @@ void Taskbar::Refresh() {
         x += kTaskWidth + 4;
     }
     // Oldest first, as the task bar adds them; z-order would reshuffle them on every click.
-    std::sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.hwnd < b.hwnd; });
+    std::sort(tasks.begin(), tasks.end(),
+              [](const Task& a, const Task& b) { return a.hwnd < b.hwnd; });
     x = kLauncherWidth + 12;
     for (Task& t : tasks) {
         t.rect = {x, 4, x + kTaskWidth, kTaskbarHeight - 4};
@@ -250,8 +252,8 @@ void Taskbar::Paint() {
     RECT launcher{4, 4, kLauncherWidth, kTaskbarHeight - 4};
     Path lp;
     lp.RoundRect(launcher.left, launcher.top, launcher.Width(), launcher.Height(), 4);
-    dc.FillPath(lp, Brush::Vertical(launcher.top, launcher.bottom, RGB(72, 140, 222),
-                                    RGB(36, 96, 178)));
+    dc.FillPath(
+        lp, Brush::Vertical(launcher.top, launcher.bottom, RGB(72, 140, 222), RGB(36, 96, 178)));
     dc.DrawText(u"写邮件", launcher, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
                 Font(u"宋体", 14, FW_SEMIBOLD), RGB(255, 255, 255));
     HWND fg = GetForegroundWindow();

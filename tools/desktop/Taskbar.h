@@ -41,9 +41,7 @@ private:
         plat::HWND hwnd;
         std::u16string title;
         plat::RECT rect;
-        bool operator==(const Task& o) const {
-            return hwnd == o.hwnd && title == o.title;
-        }
+        bool operator==(const Task& o) const { return hwnd == o.hwnd && title == o.title; }
     };
     void Paint();
     void OnClick(int x, int y);

@@ -27,20 +27,34 @@ constexpr uint32_t kFrameMs = 40;
 std::optional<UINT> VirtualKey(SDL_Keycode k) {
     switch (k) {
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return VK_RETURN;
-        case SDLK_ESCAPE: return VK_ESCAPE;
-        case SDLK_TAB: return VK_TAB;
-        case SDLK_BACKSPACE: return VK_BACK;
-        case SDLK_DELETE: return VK_DELETE;
-        case SDLK_UP: return VK_UP;
-        case SDLK_DOWN: return VK_DOWN;
-        case SDLK_LEFT: return VK_LEFT;
-        case SDLK_RIGHT: return VK_RIGHT;
-        case SDLK_HOME: return VK_HOME;
-        case SDLK_END: return VK_END;
-        case SDLK_PAGEUP: return VK_PRIOR;
-        case SDLK_PAGEDOWN: return VK_NEXT;
-        default: break;
+        case SDLK_KP_ENTER:
+            return VK_RETURN;
+        case SDLK_ESCAPE:
+            return VK_ESCAPE;
+        case SDLK_TAB:
+            return VK_TAB;
+        case SDLK_BACKSPACE:
+            return VK_BACK;
+        case SDLK_DELETE:
+            return VK_DELETE;
+        case SDLK_UP:
+            return VK_UP;
+        case SDLK_DOWN:
+            return VK_DOWN;
+        case SDLK_LEFT:
+            return VK_LEFT;
+        case SDLK_RIGHT:
+            return VK_RIGHT;
+        case SDLK_HOME:
+            return VK_HOME;
+        case SDLK_END:
+            return VK_END;
+        case SDLK_PAGEUP:
+            return VK_PRIOR;
+        case SDLK_PAGEDOWN:
+            return VK_NEXT;
+        default:
+            break;
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return UINT(VK_F1 + (k - SDLK_F1));
     if (k >= SDLK_a && k <= SDLK_z) return UINT('A' + (k - SDLK_a));
@@ -71,12 +85,14 @@ bool Viewer::Open(std::string& error) {
         SDL_Delay(300);
     }
     m_sdl = new Sdl;
-    m_sdl->window = SDL_CreateWindow("qn-desktop", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
+    m_sdl->window =
+        SDL_CreateWindow("qn-desktop", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
     if (m_sdl->window)
         m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_SOFTWARE);
     if (m_sdl->renderer)
-        m_sdl->texture = SDL_CreateTexture(m_sdl->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+        m_sdl->texture =
+            SDL_CreateTexture(m_sdl->renderer, SDL_PIXELFORMAT_ARGB8888,
+                              SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!m_sdl->texture) {
         error = std::string("the viewer's window cannot be made: ") + SDL_GetError();
         return false;
@@ -110,7 +126,8 @@ bool Viewer::HandleEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
+                if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT)
+                    break;
                 motion.reset();
                 POINT p{e.button.x, e.button.y};
                 bool right = e.button.button == SDL_BUTTON_RIGHT;

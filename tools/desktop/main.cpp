@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
         }
     }
     if (o.folder.empty()) return Usage("--folder is missing");
-    if (!plat::DirectoryExists(plat::Utf8ToUtf16(o.folder))) return Usage("the program folder does not exist");
+    if (!plat::DirectoryExists(plat::Utf8ToUtf16(o.folder)))
+        return Usage("the program folder does not exist");
     if (o.script.empty() && !o.view) return Usage("nothing to do: give --script or --view");
 
     std::ifstream file;
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
     // The monitor, as the service starts it in the user's session.
     qndesk::MonitorProcess monitor(session, plat::Utf8ToUtf16(o.folder));
     monitor.Start();
-    qndesk::ScriptCommands commands(session, [&monitor] { return monitor.Thread(); }, std::cout);
+    qndesk::ScriptCommands commands(
+        session, [&monitor] { return monitor.Thread(); }, std::cout);
     commands.SetPace(o.paceMs);
     commands.SetEcho(o.echo);
     commands.SetStoryboard(board.get());

@@ -23,7 +23,8 @@ COLORREF Darker(COLORREF c, int by) {
 
 std::u16string Split(std::u16string_view text, size_t& from) {
     size_t bar = text.find(u'|', from);
-    std::u16string piece(text.substr(from, bar == std::u16string_view::npos ? text.npos : bar - from));
+    std::u16string piece(
+        text.substr(from, bar == std::u16string_view::npos ? text.npos : bar - from));
     from = bar == std::u16string_view::npos ? text.size() + 1 : bar + 1;
     return piece;
 }
@@ -64,8 +65,8 @@ void DrawRibbon(Canvas& dc, const RECT& r, std::u16string_view spec) {
     int x = 10, i = 0;
     for (size_t t = 0; t <= tabList.size(); ++i) {
         size_t space = tabList.find(u' ', t);
-        std::u16string tab = tabList.substr(t, space == std::u16string::npos ? std::u16string::npos
-                                                                             : space - t);
+        std::u16string tab =
+            tabList.substr(t, space == std::u16string::npos ? std::u16string::npos : space - t);
         t = space == std::u16string::npos ? tabList.size() + 1 : space + 1;
         int w = dc.GetTextExtent(tab, UiFont()).cx + 22;
         RECT tr{x, 3, x + w, 26};
@@ -87,8 +88,8 @@ void DrawRibbon(Canvas& dc, const RECT& r, std::u16string_view spec) {
         int width = 0;
         for (size_t c = 0; c <= cmds.size();) {
             size_t comma = cmds.find(u',', c);
-            std::u16string cmd = cmds.substr(c, comma == std::u16string::npos ? std::u16string::npos
-                                                                              : comma - c);
+            std::u16string cmd =
+                cmds.substr(c, comma == std::u16string::npos ? std::u16string::npos : comma - c);
             c = comma == std::u16string::npos ? cmds.size() + 1 : comma + 1;
             int w = dc.GetTextExtent(cmd, UiFont()).cx + 16;
             RECT br{gx, cy, gx + w, cy + 56};
@@ -96,7 +97,8 @@ void DrawRibbon(Canvas& dc, const RECT& r, std::u16string_view spec) {
             p.RoundRect(br.left + 0.5, br.top + 0.5, br.Width() - 1, br.Height() - 1, 3);
             dc.FillPath(p, Brush::Solid(RGB(255, 255, 255)));
             dc.StrokePath(p, Brush::Solid(RGB(214, 218, 224)), 1);
-            dc.FillSolidRect({gx + w / 2 - 10, cy + 7, gx + w / 2 + 10, cy + 27}, RGB(74, 128, 196));
+            dc.FillSolidRect({gx + w / 2 - 10, cy + 7, gx + w / 2 + 10, cy + 27},
+                             RGB(74, 128, 196));
             dc.DrawText(cmd, {gx, cy + 32, gx + w, cy + 52},
                         DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, UiFont(),
                         RGB(40, 40, 40));
@@ -264,8 +266,9 @@ void ForeignEdit::Paint() {
         dc.DrawText(text, inner, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, UiFont(), RGB(20, 20, 20));
     } else {
         // A long line scrolls so that the caret stays in sight.
-        int caret = dc.GetTextExtent(std::u16string_view(text).substr(0, size_t(m_edit.SelEnd())),
-                                     UiFont()).cx;
+        int caret =
+            dc.GetTextExtent(std::u16string_view(text).substr(0, size_t(m_edit.SelEnd())), UiFont())
+                .cx;
         int shift = std::max(0, caret - (inner.Width() - 4));
         RECT line{inner.left - shift, inner.top, inner.right + 4000, inner.bottom};
         dc.DrawText(text, line, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, UiFont(),

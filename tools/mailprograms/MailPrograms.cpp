@@ -1,9 +1,8 @@
 #include "tools/mailprograms/MailPrograms.h"
 
-#include "tools/mailprograms/ComposeParts.h"
-
 #include "platform/Text.h"
 #include "platform/desktop/Edit.h"
+#include "tools/mailprograms/ComposeParts.h"
 
 namespace mailprog {
 
@@ -43,11 +42,12 @@ struct Builder {
     std::u16string missing;
     bool record = true;
 
-    HWND Make(HWND parent, std::u16string_view cls, std::u16string_view title, RECT r,
-              bool visible, const PartStyle& style, Field field = Field::None, int id = 0) {
+    HWND Make(HWND parent, std::u16string_view cls, std::u16string_view title, RECT r, bool visible,
+              const PartStyle& style, Field field = Field::None, int id = 0) {
         if (!missing.empty() && EqualsNoCase(missing, cls)) return nullptr;
-        Window* w = field != Field::None ? static_cast<Window*>(new ForeignEdit(field == Field::Body))
-                                         : new ForeignWindow(style);
+        Window* w = field != Field::None
+                        ? static_cast<Window*>(new ForeignEdit(field == Field::Body))
+                        : new ForeignWindow(style);
         CREATESTRUCT cs;
         cs.className = cls;
         cs.title = title;
@@ -189,8 +189,7 @@ ComposeWindow MailDesktop::Foxmail0(const ComposeOptions& o) {
     HWND p2 = b.Child(p1, u"TPanel", u"", R(0, 0, cw, 124), Panel(bg));
     HWND p3 = b.Child(p2, u"TPanel", u"", R(0, 0, cw, 124), Panel(bg));
     b.Fillers(p3, o.fillers, bg);
-    c.anchor = c.hotKeyAnchor =
-        b.Child(p3, u"TTBXButton", u"收件人:", R(6, 6, 60, 22), Button(bg));
+    c.anchor = c.hotKeyAnchor = b.Child(p3, u"TTBXButton", u"收件人:", R(6, 6, 60, 22), Button(bg));
     c.bcc = b.Edit(p3, R(72, 64, cw - 82, 24), o.bccVisible, u"TZRichEdit");
     c.cc = b.Edit(p3, R(72, 35, cw - 82, 24), true, u"TZRichEdit");
     c.to = b.Edit(p3, R(72, 6, cw - 82, 24), true, u"TZRichEdit");
@@ -257,8 +256,8 @@ ComposeWindow MailDesktop::Foxmail7(const ComposeOptions& o) {
     b.Child(layout, u"TLabel", u"收件人:", R(12, 10, 62, 24), Caption(bg));
     b.Child(layout, u"TLabel", u"抄送:", R(12, 40, 62, 24), Caption(bg));
     if (o.bccVisible) b.Child(layout, u"TLabel", u"密送:", R(12, 70, 62, 24), Caption(bg));
-    c.subjectLabel = b.Child(layout, u"TLabel", u"主题:", R(12, o.bccVisible ? 100 : 70, 62, 24),
-                             Caption(bg));
+    c.subjectLabel =
+        b.Child(layout, u"TLabel", u"主题:", R(12, o.bccVisible ? 100 : 70, 62, 24), Caption(bg));
     const char16_t* field = o.plainFields ? u"TFMZRichEdit" : u"TFMZRichEdit.UnicodeClass";
     c.bcc = b.Edit(layout, R(80, 70, cw - 92, 24), o.bccVisible, field);
     c.cc = b.Edit(layout, R(80, 40, cw - 92, 24), true, field);
@@ -371,7 +370,8 @@ void BuildEnvelope(Builder& b, HWND dialog, const ComposeOptions& o, ComposeWind
         std::u16string shown;
         for (char16_t ch : subject)
             if (ch != u'&') shown += ch;
-        c.subjectLabel = b.Child(dialog, u"Static", subject, R(10, 100, 60, 20), Caption(bg, shown));
+        c.subjectLabel =
+            b.Child(dialog, u"Static", subject, R(10, 100, 60, 20), Caption(bg, shown));
         c.subjectEdit = b.Edit(dialog, R(o.subjectEditLeft, 98, width - 10 - o.subjectEditLeft, 24),
                                true, u"RichEdit20WPT");
     }
@@ -428,16 +428,22 @@ ComposeWindow MailDesktop::Outlook(const ComposeOptions& o) {
                            u"Untitled - Message (HTML) ");
     c.top = b.Make(nullptr, u"rctrl_renwnd32", title, Place(o, 80, 60, w, 760), true, Panel(bg));
     if (o.ribbon) {
-        HWND dock = b.Child(c.top, u"MsoCommandBarDock", u"MsoDockTop", R(0, 0, cw, 120), Panel(bg));
+        HWND dock =
+            b.Child(c.top, u"MsoCommandBarDock", u"MsoDockTop", R(0, 0, cw, 120), Panel(bg));
         HWND bar = b.Child(dock, u"MsoCommandBar", u"Ribbon", R(0, 0, cw, 120), Panel(bg));
         HWND pane = b.Child(bar, u"MsoWorkPane", u"Ribbon", R(0, 0, cw, 120), Panel(bg));
         HWND nui = b.Child(pane, u"NUIPane", u"", R(0, 0, cw, 120), Panel(bg));
         std::u16string ribbon =
             Pick(o.lang, u"文件 邮件 插入 选项 设置文本格式 审阅",
-                 u"檔案 郵件 插入 選項 設定文字格式 校閱", u"FILE MESSAGE INSERT OPTIONS FORMAT REVIEW") +
-            Pick(o.lang, u"|剪贴板:粘贴,剪切,复制|普通文本:加粗,倾斜,下划线|姓名:通讯簿,检查姓名|添加:附加文件,签名|标记:后续标志,重要性",
-                 u"|剪貼簿:貼上,剪下,複製|基本文字:粗體,斜體,底線|名稱:通訊錄,檢查名稱|加入:附加檔案,簽名|標籤:待處理,重要性",
-                 u"|Clipboard:Paste,Cut,Copy|Basic Text:Bold,Italic,Underline|Names:Address Book,Check Names|Include:Attach File,Signature|Tags:Follow Up,Importance");
+                 u"檔案 郵件 插入 選項 設定文字格式 校閱",
+                 u"FILE MESSAGE INSERT OPTIONS FORMAT REVIEW") +
+            Pick(o.lang,
+                 u"|剪贴板:粘贴,剪切,复制|普通文本:加粗,倾斜,下划线|姓名:通讯簿,检查姓名|添加:"
+                 u"附加文件,签名|标记:后续标志,重要性",
+                 u"|剪貼簿:貼上,剪下,複製|基本文字:粗體,斜體,底線|名稱:通訊錄,檢查名稱|加入:"
+                 u"附加檔案,簽名|標籤:待處理,重要性",
+                 u"|Clipboard:Paste,Cut,Copy|Basic Text:Bold,Italic,Underline|Names:Address "
+                 u"Book,Check Names|Include:Attach File,Signature|Tags:Follow Up,Importance");
         c.netUi = b.Child(nui, u"NetUIHWND", u"", R(0, 0, cw, 120),
                           PartStyle{PartLook::Ribbon, bg, ribbon});
     }

@@ -37,6 +37,7 @@ TEST(KeyNames, NamesAndCombinations) {
 }
 
 TEST(KeyNames, RefusesWhatNamesNoSingleKey) {
-    for (const char* bad : {"", "Ctrl", "Ctrl+Alt", "Ctrl+K+L", "Enterr", "F0", "F25", "Ctrl+", "é"})
+    for (const char* bad :
+         {"", "Ctrl", "Ctrl+Alt", "Ctrl+K+L", "Enterr", "F0", "F25", "Ctrl+", "é"})
         EXPECT_FALSE(ParseKeyCombo(bad).has_value()) << bad;
 }

@@ -90,7 +90,8 @@ TEST(ScriptCommands, TheFirstFailureEndsTheScriptWithItsReason) {
         {"frobnicate\ncompose oe\n", "fail: line 1: unknown command frobnicate\n"},
         {"wait login 0.1\n", "fail: login is not shown after 0.1 s\n"},
         {"compose oe\ngone compose 0.1\n", "ok\nfail: compose is still shown after 0.1 s\n"},
-        {"compose oe\nclick compose/Subjekt\n", "ok\nfail: the compose window has no field Subjekt\n"},
+        {"compose oe\nclick compose/Subjekt\n",
+         "ok\nfail: the compose window has no field Subjekt\n"},
         {"compose oe\nrows compose/To\n", "ok\nfail: compose/To is no list or tree\n"},
         {"click book/1003:王小明\n", "fail: no window book\n"},
         {"key Ctrl+Q+R\n", "fail: unknown key Ctrl+Q+R\n"},
@@ -115,8 +116,12 @@ TEST(ScriptCommands, WindowsComeAndGoAndAreShot) {
                     "wait compose 1\n"
                     "wait \"文档1 - 邮件\" 1\n"
                     "wait OpusApp 1\n"
-                    "shot " + png + "\n"
-                    "shot " + one + " compose\n"
+                    "shot " +
+                    png +
+                    "\n"
+                    "shot " +
+                    one +
+                    " compose\n"
                     "close compose\n"
                     "gone compose 5\n"
                     "gone OpusApp 1\n"),

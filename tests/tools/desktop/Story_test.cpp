@@ -159,8 +159,8 @@ TEST(Story, EveryFieldTheStoryPrintsHoldsWhatTheStoryDid) {
     books.Load(work + "/books/private.json");
 
     qntest::ChildProcess demo;
-    ASSERT_TRUE(demo.Start({"/bin/bash", QN_SOURCE_DIR "/scripts/demo.sh", QN_BINARY_DIR,
-                            "--storyboard", board}));
+    ASSERT_TRUE(demo.Start(
+        {"/bin/bash", QN_SOURCE_DIR "/scripts/demo.sh", QN_BINARY_DIR, "--storyboard", board}));
     demo.CloseInput();
     std::vector<std::string> out;
     for (std::string line; demo.ReadLine(line, 240000);) out.push_back(line);
@@ -220,9 +220,9 @@ TEST(Story, EveryFieldTheStoryPrintsHoldsWhatTheStoryDid) {
         } else if (w[0] == "menu") {
             std::u16string caption = Utf8ToUtf16(rest);
             std::string list = caption == u"添加到“收件人”" ? "To"
-                               : caption == u"添加到“抄送”"   ? "Cc"
-                               : caption == u"添加到“密送”"   ? "Bcc"
-                                                              : "";
+                               : caption == u"添加到“抄送”" ? "Cc"
+                               : caption == u"添加到“密送”" ? "Bcc"
+                                                            : "";
             if (!list.empty() && focus.rfind("book/1003:", 0) == 0) {
                 std::vector<Contact> group = books.Group(Utf8ToUtf16(groupPicked));
                 ASSERT_FALSE(group.empty()) << groupPicked;

@@ -111,12 +111,14 @@ TEST(Viewer, APersonsClicksAndKeysThroughXReachTheSimulatedDesktop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    if (!server) GTEST_SKIP() << "no X server can be started here: Xvfb did not come up or takes no clients";
+    if (!server)
+        GTEST_SKIP() << "no X server can be started here: Xvfb did not come up or takes no clients";
     XServer& x = *server;
 
     qntest::ChildProcess desk;
-    ASSERT_TRUE(desk.Start({QN_DESKTOP_PROGRAM, "--folder", QN_PROGRAM_DIR, "--view", "--script", "-"},
-                           {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11"}));
+    ASSERT_TRUE(
+        desk.Start({QN_DESKTOP_PROGRAM, "--folder", QN_PROGRAM_DIR, "--view", "--script", "-"},
+                   {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11"}));
     std::string window;
     for (int i = 0; i < 100 && window.empty(); ++i) {
         window = X(x.Display(), "xdotool search --onlyvisible --name '^qn-desktop$'");
@@ -127,7 +129,7 @@ TEST(Viewer, APersonsClicksAndKeysThroughXReachTheSimulatedDesktop) {
     window = window.substr(0, window.find('\n'));
     auto click = [&](int x0, int y0) {
         X(x.Display(), "xdotool mousemove --window " + window + " " + std::to_string(x0) + " " +
-                             std::to_string(y0) + " click 1");
+                           std::to_string(y0) + " click 1");
     };
 
     // The launcher at the left of the task bar opens its menu. A window just
