@@ -11,6 +11,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   fonts-wqy-zenhei fonts-liberation2
   libsdl2-dev xvfb xauth xdotool
+  python3-vobject
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "monitor/App/Updater.h"
 #include "monitor/CardSetup/CardSetupDlg.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/SkinPack.h"
@@ -451,14 +452,9 @@ void CABDlgDlg::OnCommand(int id) {
     switch (id) {
         case kCmdChangeAccount:
             return OnChangeAccount();
-        case kCmdCheckUpdate: {
-            WRITE_LOG(u"ShellExecute\r\n");
-            ProcessInformation info;
-            StartOptions options;
-            options.detached = true;
-            CreateProcess({JoinPath(ProgramFolder(), u"Update.exe"), u"0"}, options, info);
-            return;
-        }
+        case kCmdCheckUpdate:
+            // The updater by the shell's "open", under its name on this platform.
+            return CheckForUpdates();
         case kCmdSynchronise:
             if (m_monitor.IsSyncProgressVisible())
                 m_monitor.BringSyncProgressToFront();

@@ -17,10 +17,11 @@
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tools/quillnet/Command.h"
+#include "tools/quillnet/PasswordInput.h"
 
 namespace {
 
-const char kCheckServerUsage[] = "check-server ACCOUNT [PASSWORD]";
+const char kCheckServerUsage[] = "check-server ACCOUNT [PASSWORD] [--password-stdin]";
 
 const char16_t* MatchMeaning(int result) {
     switch (result) {
@@ -62,11 +63,21 @@ private:
     int64_t m_offset = 0;
 };
 
-int CheckServer(const quillnet::Args& args) {
+int CheckServer(const quillnet::Args& given) {
+    quillnet::Args args = given;
+    quillnet::PasswordSource source;
+    source.fromStdin = quillnet::TakePasswordStdinOption(args);
     if (args.empty() || args.size() > 2) {
         std::fprintf(stderr, "usage: quillnet %s\n", kCheckServerUsage);
         return 2;
     }
+    if (args.size() == 2) source.argument = args[1];
+    std::u16string password;
+    const quillnet::PasswordOutcome passwordOutcome =
+        quillnet::ObtainPassword("check-server", args[0], source, true, password);
+    if (passwordOutcome == quillnet::kPasswordFailed ||
+        passwordOutcome == quillnet::kPasswordUsageError)
+        return quillnet::ExitStatusOf(passwordOutcome);
     const std::u16string account = quillnet::Wide(args[0]);
     OpenLog();
     LogTail log;
@@ -101,12 +112,12 @@ int CheckServer(const quillnet::Args& args) {
         ok = partner;
     }
 
-    if (args.size() == 2) {
+    if (passwordOutcome == quillnet::kPasswordGiven) {
         const PopServer server = PopServerFor(settings, account, link.ports);
         quillnet::PrintLine(plat::Format(u"pop3: %s port %d (%s)", server.host, server.port,
                                          server.tls ? u"TLS" : u"plain"));
         std::u16string error;
-        const int pop = CheckPopLogin(server, account, quillnet::Wide(args[1]), link, &error);
+        const int pop = CheckPopLogin(server, account, password, link, &error);
         log.Print();
         if (pop == kPopLoggedIn)
             quillnet::PrintLine(u"  result: logged in and out");

@@ -4,11 +4,12 @@
 
 #include "monitor/Common/Md5.h"
 #include "tools/quillnet/Command.h"
+#include "tools/quillnet/PasswordInput.h"
 
 namespace {
 
 const char kMd5Usage[] = "md5 TEXT";
-const char kPcodeUsage[] = "pcode ACCOUNT PASSWORD";
+const char kPcodeUsage[] = "pcode ACCOUNT [PASSWORD] [--password-stdin]";
 
 int UsageError(const char* usage) {
     std::fprintf(stderr, "usage: quillnet %s\n", usage);
@@ -21,9 +22,17 @@ int Md5(const quillnet::Args& args) {
     return 0;
 }
 
-int Pcode(const quillnet::Args& args) {
-    if (args.size() != 2) return UsageError(kPcodeUsage);
-    quillnet::PrintLine(MakePcode(quillnet::Wide(args[0]), quillnet::Wide(args[1])));
+int Pcode(const quillnet::Args& given) {
+    quillnet::Args args = given;
+    quillnet::PasswordSource source;
+    source.fromStdin = quillnet::TakePasswordStdinOption(args);
+    if (args.empty() || args.size() > 2) return UsageError(kPcodeUsage);
+    if (args.size() == 2) source.argument = args[1];
+    std::u16string password;
+    const quillnet::PasswordOutcome outcome =
+        quillnet::ObtainPassword("pcode", args[0], source, false, password);
+    if (outcome != quillnet::kPasswordGiven) return quillnet::ExitStatusOf(outcome);
+    quillnet::PrintLine(MakePcode(quillnet::Wide(args[0]), password));
     return 0;
 }
 

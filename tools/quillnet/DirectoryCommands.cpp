@@ -15,13 +15,15 @@
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "tools/quillnet/Command.h"
+#include "tools/quillnet/JsonOutput.h"
 
 namespace {
 
-const char kGroupsUsage[] = "groups ACCOUNT";
-const char kListUsage[] = "list ACCOUNT GROUP-ID [--shared]";
-const char kLetterUsage[] = "letter ACCOUNT GROUP-ID LETTER|other|all [--shared]";
-const char kSearchUsage[] = "search ACCOUNT TEXT [--mode 0|1|2|3] [--group GROUP-ID [--shared]]";
+const char kGroupsUsage[] = "groups ACCOUNT [--json]";
+const char kListUsage[] = "list ACCOUNT GROUP-ID [--shared] [--json]";
+const char kLetterUsage[] = "letter ACCOUNT GROUP-ID LETTER|other|all [--shared] [--json]";
+const char kSearchUsage[] =
+    "search ACCOUNT TEXT [--mode 0|1|2|3] [--group GROUP-ID [--shared]] [--json]";
 
 int UsageError(const char* usage) {
     std::fprintf(stderr, "usage: quillnet %s\n", usage);
@@ -92,6 +94,7 @@ void PrintRows(const std::vector<ContactRow>& rows) {
 struct Options {
     std::vector<std::string> positional;
     bool shared = false;
+    bool json = false;
     int mode = kSearchAll;
     bool hasGroup = false;
     int group = 0;
@@ -104,6 +107,8 @@ Options ParseOptions(const quillnet::Args& args, bool search) {
         const std::string& a = args[i];
         if (a == "--shared") {
             o.shared = true;
+        } else if (a == "--json") {
+            o.json = true;
         } else if (search && a == "--mode" && i + 1 < args.size()) {
             o.mode = std::atoi(args[++i].c_str());
             if (o.mode < kSearchAll || o.mode > kSearchInitials) o.ok = false;
@@ -166,9 +171,14 @@ void PrintTree(const GroupTrees& trees, int top, int selected) {
 }
 
 int Groups(const quillnet::Args& args) {
-    if (args.size() != 1) return UsageError(kGroupsUsage);
+    const bool json = args.size() == 2 && args[1] == "--json";
+    if (args.size() != 1 && !json) return UsageError(kGroupsUsage);
     std::unique_ptr<CContactDirectory> dir;
     if (!OpenDirectory(args[0], dir)) return 1;
+    if (json) {
+        quillnet::PrintGroupsJson(*dir);
+        return 0;
+    }
     const GroupTrees& trees = dir->Trees();
     for (int top : trees.topLevel) PrintTree(trees, top, dir->SelectedNode());
     size_t shared = 0;
@@ -186,6 +196,10 @@ int ShowGroup(const Options& o, const std::u16string* letter) {
     if (!OpenDirectory(o.positional[0], dir)) return 1;
     if (SelectGroup(*dir, std::atoi(o.positional[1].c_str()), o.shared) != 0) return 1;
     if (letter) dir->FilterByLetter(*letter);
+    if (o.json) {
+        quillnet::PrintContactsJson(*dir, nullptr);
+        return 0;
+    }
     PrintRows(dir->Rows());
     quillnet::PrintLine(plat::Format(u"%u contacts", dir->Rows().size()));
     return 0;
@@ -215,10 +229,14 @@ int Search(const quillnet::Args& args) {
     std::unique_ptr<CContactDirectory> dir;
     if (!OpenDirectory(o.positional[0], dir)) return 1;
     if (o.hasGroup && SelectGroup(*dir, o.group, o.shared) != 0) return 1;
-    if (dir->SelectedNode() < 0)
+    if (dir->SelectedNode() < 0 && !o.json)
         quillnet::PrintLine(u"no group is selected: the search has nowhere to look");
     int found = dir->OnEnChangeEditSearch(quillnet::Wide(o.positional[1]), true, o.mode);
     if (found < 0) found = 0;
+    if (o.json) {
+        quillnet::PrintContactsJson(*dir, &found);
+        return 0;
+    }
     PrintRows(dir->Rows());
     quillnet::PrintLine(plat::Format(u"搜索到联系人 %d 个！", found));
     return 0;

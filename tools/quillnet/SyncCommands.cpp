@@ -9,6 +9,7 @@
 #include "monitor/Account/AccountFolder.h"
 #include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/AddressBookSync/HeadlessSync.h"
+#include "monitor/AddressBookSync/Thread.h"
 #include "monitor/Common/AddressDbLock.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/MailboxMatch.h"
@@ -23,16 +24,21 @@
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tools/quillnet/Command.h"
+#include "tools/quillnet/JsonOutput.h"
+#include "tools/quillnet/PasswordInput.h"
 
 namespace {
 
-const char kSigninUsage[] = "signin ACCOUNT PASSWORD [--remember] [--auto]";
+const char kSigninUsage[] = "signin ACCOUNT [PASSWORD] [--password-stdin] [--remember] [--auto]";
 const char kSyncUsage[] = "sync ACCOUNT";
-const char kLoginsUsage[] = "logins";
+const char kLoginsUsage[] = "logins [--json]";
 
 // Long enough for any book; a chain that runs longer has hung.
 constexpr uint32_t kChainLimitMs = 30 * 60 * 1000;
 constexpr int kBarWidth = 30;
+// A web call ends within its own time limits; this only keeps a stuck one from
+// holding the program forever.
+constexpr uint32_t kWorkerEndLimitMs = 60 * 1000;
 
 int UsageError(const char* usage) {
     std::fprintf(stderr, "usage: quillnet %s\n", usage);
@@ -131,6 +137,9 @@ void PrintBookSummary(std::u16string_view account) {
 int FinishChain(CHeadlessSync& windows, ConsoleProgress& progress, std::u16string_view account,
                 const char16_t* done) {
     const CHeadlessSync::Outcome outcome = windows.Run(kChainLimitMs);
+    // The last web call may still be finishing its callback (the reply file,
+    // the log) after its event came: the program ends only after it.
+    CThread::WaitForWorkers(kWorkerEndLimitMs);
     progress.EndLine();
     switch (outcome) {
         case CHeadlessSync::kSignedIn:
@@ -151,8 +160,11 @@ int FinishChain(CHeadlessSync& windows, ConsoleProgress& progress, std::u16strin
 
 int Signin(const quillnet::Args& args) {
     SignInRequest request;
+    quillnet::Args rest = args;
+    quillnet::PasswordSource source;
+    source.fromStdin = quillnet::TakePasswordStdinOption(rest);
     std::vector<std::string> positional;
-    for (const std::string& a : args) {
+    for (const std::string& a : rest) {
         if (a == "--remember")
             request.remember = true;
         else if (a == "--auto")
@@ -160,9 +172,12 @@ int Signin(const quillnet::Args& args) {
         else
             positional.push_back(a);
     }
-    if (positional.size() != 2) return UsageError(kSigninUsage);
+    if (positional.empty() || positional.size() > 2) return UsageError(kSigninUsage);
+    if (positional.size() == 2) source.argument = positional[1];
     request.account = quillnet::Wide(positional[0]);
-    request.password = quillnet::Wide(positional[1]);
+    const quillnet::PasswordOutcome password =
+        quillnet::ObtainPassword("signin", positional[0], source, false, request.password);
+    if (password != quillnet::kPasswordGiven) return quillnet::ExitStatusOf(password);
 
     MakeProgramFolders();
     OpenLog();
@@ -216,12 +231,17 @@ int Sync(const quillnet::Args& args) {
 }
 
 int Logins(const quillnet::Args& args) {
-    if (!args.empty()) return UsageError(kLoginsUsage);
+    const bool json = args.size() == 1 && args[0] == "--json";
+    if (!args.empty() && !json) return UsageError(kLoginsUsage);
     CSavedLogins logins;
     if (!logins.Load()) {
         std::fprintf(stderr, "quillnet: cannot read %s\n",
                      plat::Utf16ToUtf8(LoginDbPath()).c_str());
         return 1;
+    }
+    if (json) {
+        quillnet::PrintLoginsJson(logins.Items());
+        return 0;
     }
     for (const SavedLogin& l : logins.Items())
         quillnet::PrintLine(plat::Format(u"%s  记住密码:%s  自动登录:%s", l.account,

@@ -1,11 +1,14 @@
 // quillnet: the monitor's logic without windows, for administrators, scripts and
 // the demonstration. Usage: quillnet [--folder DIR] COMMAND ARGS...
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tools/quillnet/Command.h"
+#include "tools/quillnet/Help.h"
+#include "tools/quillnet/Version.h"
 
 namespace quillnet {
 
@@ -31,9 +34,19 @@ std::u16string Wide(const std::string& utf8) { return plat::Utf8ToUtf16(utf8); }
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: quillnet [--folder DIR] COMMAND ARGS...\ncommands:\n");
-    for (const auto& c : quillnet::Commands()) std::fprintf(stderr, "  %s\n", c.usage);
+    std::fprintf(stderr, "usage: %s\ncommands:\n", quillnet::kProgramUsage);
+    std::vector<std::string> usages;
+    for (const auto& c : quillnet::Commands()) usages.emplace_back(c.usage);
+    std::sort(usages.begin(), usages.end());
+    for (const auto& usage : usages) std::fprintf(stderr, "  %s\n", usage.c_str());
+    std::fprintf(stderr, "Run 'quillnet --help' for what each command does.\n");
     return 2;
+}
+
+bool AsksForHelp(const quillnet::Args& args) {
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
 }
 
 }  // namespace
@@ -41,7 +54,11 @@ int Usage() {
 int main(int argc, char** argv) {
     quillnet::Args args;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--folder") == 0) {
+            if (i + 1 == argc) {
+                std::fprintf(stderr, "quillnet: --folder needs a folder\n");
+                return Usage();
+            }
             plat::SetProgramFolder(plat::Utf8ToUtf16(argv[++i]));
             continue;
         }
@@ -50,8 +67,23 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage();
     std::string name = args.front();
     args.erase(args.begin());
-    for (const auto& c : quillnet::Commands())
-        if (name == c.name) return c.run(args);
-    std::fprintf(stderr, "quillnet: unknown command '%s'\n", name.c_str());
+    if (name == "--help" || name == "-h") {
+        quillnet::PrintProgramHelp(stdout);
+        return 0;
+    }
+    if (name == "--version") return quillnet::PrintVersion();
+    if (name == "help") return quillnet::HelpCommand(args);
+    for (const auto& c : quillnet::Commands()) {
+        if (name != c.name) continue;
+        if (AsksForHelp(args)) {
+            quillnet::PrintCommandHelp(name, stdout);
+            return 0;
+        }
+        return c.run(args);
+    }
+    if (name.size() > 1 && name[0] == '-')
+        std::fprintf(stderr, "quillnet: unknown option '%s'\n", name.c_str());
+    else
+        std::fprintf(stderr, "quillnet: unknown command '%s'\n", name.c_str());
     return Usage();
 }

@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "support/SyncTestSupport.h"
 #include "support/TestFolder.h"
+#include "tools/quillnet/QuillnetRunner.h"
 
 namespace {
 
@@ -41,15 +42,31 @@ TEST(QuillnetCommands, Md5AndPcode) {
         {{"md5", "abc"}, 0, "900150983cd24fb0d6963f7d28e17f72\n"},
         {{"md5", ""}, 0, "d41d8cd98f00b204e9800998ecf8427e\n"},
         {{"md5", "中"}, 0, "aed1dfbc31703955e64806b799b67645\n"},
-        {{"pcode", "a@b.c", "pw"}, 0, "8a67a841032c80d213759a8efb8dc8f0\n"},
         {{"md5"}, 2, "usage: quillnet md5 TEXT\n"},
-        {{"pcode", "a@b.c"}, 2, "usage: quillnet pcode ACCOUNT PASSWORD\n"},
+        {{"pcode"}, 2, "usage: quillnet pcode ACCOUNT [PASSWORD] [--password-stdin]\n"},
     };
     for (const auto& c : cases) {
         CommandRun run = Quillnet(c.args);
         EXPECT_EQ(c.exitCode, run.exitCode) << c.args[0];
         EXPECT_EQ(c.output, run.output) << c.args[0];
     }
+}
+
+// The password from standard input, and as an argument with a warning.
+TEST(QuillnetCommands, PcodeTakesThePasswordWithoutTheCommandLine) {
+    const qntest::QuillnetResult piped =
+        qntest::RunQuillnet({"pcode", "a@b.c", "--password-stdin"}, "pw\n");
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.out, "8a67a841032c80d213759a8efb8dc8f0\n");
+    EXPECT_EQ(piped.err, "");
+
+    const qntest::QuillnetResult argument = qntest::RunQuillnet({"pcode", "a@b.c", "pw"});
+    EXPECT_EQ(argument.exitCode, 0);
+    EXPECT_EQ(argument.out, piped.out);
+    EXPECT_NE(argument.err.find("quillnet pcode: warning: a password on the command line is "
+                                "visible to other users of this machine"),
+              std::string::npos)
+        << argument.err;
 }
 
 TEST(QuillnetCommands, JsonPrintsEveryNodeAsTheReaderSeesIt) {
@@ -114,6 +131,13 @@ TEST(QuillnetCommands, GroupsPrintsADeepChain) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("g200001  [200001]"), std::string::npos);
     EXPECT_LT(run.output.size(), size_t(200001) * 120) << "the indentation grew with the depth";
+    // The JSON form, whose objects are flat, too.
+    const qntest::QuillnetResult json = qntest::RunQuillnet(
+        {"--folder", plat::Utf16ToUtf8(folder.Path()), "groups", "deep@corp.cn", "--json"});
+    EXPECT_EQ(json.exitCode, 0) << json.err.substr(0, 500);
+    EXPECT_NE(
+        json.out.find("\"name\": \"g200001\",\n      \"shared\": true,\n      \"level\": 200000,"),
+        std::string::npos);
 }
 
 }  // namespace
