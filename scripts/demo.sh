@@ -1,17 +1,61 @@
 #!/usr/bin/env bash
-# demo.sh BUILD-DIR: the main job. Starts mailsim on free loopback ports with the
-# bundled company (a shared book of 3 companies, 40 departments and 2,000
+# demo.sh [BUILD-DIR] [--view] [--pace MS] [--summary] [--storyboard DIR]: the
+# main job, the whole story on the simulated desktop. Starts mailsim on free
+# loopback ports with the bundled company (a shared book of 3 companies, 40 departments and 2,000
 # contacts, and the demonstration account's private book), makes a fresh
-# program folder whose settings point at it, signs in with the headless front
-# end (server check, POP3 login over TLS, the whole sync chain), then shows the
-# group trees, a search for the common surname 王 and one department's list.
-# Nothing leaves the machine; everything is removed afterwards.
+# program folder whose settings point at it, and plays the story
+# (tools/desktop/story.qds) with qn-desktop: compose windows of Outlook 2013,
+# Foxmail 7 and FlashMail beside the monitor, the sign-in, the address book
+# and the recipients typed into the compose windows. Every step leaves a
+# picture in a storyboard folder (BUILD-DIR/storyboard unless --storyboard
+# names one) with an index.html, whose path is printed at the end. --view shows the story in a window of the X display (--pace MS
+# between its steps, 600 by default there); --summary adds the headless front
+# end's summary of the same account (group trees, a search for 王).
+# Runs in a network namespace of its own when one can be made, so that
+# nothing can reach past the loopback interface; everything but the
+# storyboard is removed afterwards.
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
-build=${1:-build}
+
+build=build
+view=()
+pace=""
+summary=0
+board=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --view) view=(--view) ;;
+    --pace) pace=$2; shift ;;
+    --summary) summary=1 ;;
+    --storyboard) board=$(realpath -m "$here/$2"); [ "${2:0:1}" = / ] && board=$2; shift ;;
+    -*) echo "demo: unknown option $1" >&2; exit 2 ;;
+    *) build=$1 ;;
+  esac
+  shift
+done
+[ ${#view[@]} -gt 0 ] && [ -z "$pace" ] && pace=600
+
+# Loopback only: a network namespace whose one interface is lo.
+if [ -z "${QN_DEMO_NETNS:-}" ] && unshare -n true 2>/dev/null; then
+  args=("$build")
+  [ ${#view[@]} -gt 0 ] && args+=(--view)
+  [ -n "$pace" ] && args+=(--pace "$pace")
+  [ "$summary" = 1 ] && args+=(--summary)
+  [ -n "$board" ] && args+=(--storyboard "$board")
+  exec env QN_DEMO_NETNS=1 unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "${args[@]}"
+fi
+
 bin="$build/bin"
 quillnet="$bin/quillnet"
-[ -x "$quillnet" ] || { echo "demo: $quillnet is missing; build first (bash scripts/run.sh)" >&2; exit 1; }
+desktop="$bin/qn-desktop"
+needed=("$desktop")
+[ "$summary" = 1 ] && needed+=("$quillnet")
+for p in "${needed[@]}"; do
+  [ -x "$p" ] || { echo "demo: $p is missing; build first (bash scripts/run.sh)" >&2; exit 1; }
+done
+[ -n "$board" ] || board="$(cd "$build" && pwd)/storyboard"
+rm -rf "$board"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillnet-demo.XXXXXX")
 sim_pid=""
@@ -43,8 +87,11 @@ echo "$ports"
 echo "== a fresh program folder"
 folder="$work/program"
 mkdir -p "$folder/conf"
-cp "$bin/Address.db" "$bin/login.db" "$bin/sysconfig.ini" "$folder/"
-cp "$bin/conf/server.ini" "$folder/conf/"
+# Everything installed beside the programs (settings, database templates, skin,
+# lists), not the programs themselves.
+for f in "$bin"/*; do
+  if [ -d "$f" ]; then cp -r "$f" "$folder/"; elif [ ! -x "$f" ]; then cp "$f" "$folder/"; fi
+done
 # The client talks to mailsim: SMTP for the server check, POP3 over TLS for the
 # password, HTTP for the web interface; TLS peers are checked against its CA.
 python3 - "$folder" "$ports" <<'EOF'
@@ -82,26 +129,23 @@ set_key(f"{folder}/sysconfig.ini", "common", "cafile", ports["cafile"])
 EOF
 echo "$folder"
 
-q() { "$quillnet" --folder "$folder" "$@"; }
+echo "== the story on the simulated desktop (tools/desktop/story.qds)"
+story=0
+"$desktop" --folder "$folder" --script tools/desktop/story.qds --storyboard "$board" --echo \
+  "${view[@]}" ${pace:+--pace "$pace"} || story=$?
 
-echo "== quillnet signin $account"
-q signin "$account" "$password" --remember
+if [ "$summary" = 1 ]; then
+  q() { "$quillnet" --folder "$folder" "$@"; }
+  echo "== the headless front end: quillnet signin $account"
+  q signin "$account" "$password"
+  echo "== quillnet groups $account"
+  q groups "$account"
+  echo "== quillnet search $account 王"
+  q search "$account" 王 >"$work/search.txt"
+  head -n 16 "$work/search.txt"
+  echo "..."
+  tail -n 1 "$work/search.txt"
+fi
 
-echo "== quillnet logins"
-q logins
-
-echo "== quillnet groups $account"
-q groups "$account"
-
-echo "== quillnet search $account 王"
-q search "$account" 王 >"$work/search.txt"
-head -n 16 "$work/search.txt"
-echo "..."
-tail -n 1 "$work/search.txt"
-
-echo "== quillnet list $account 14 --shared (存储组)"
-q list "$account" 14 --shared
-
-echo "== quillnet sync $account (the saved login again)"
-q sync "$account"
-echo "demo done"
+echo "storyboard: $board/index.html"
+exit "$story"

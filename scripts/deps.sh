@@ -10,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev python3 bind9-dnsutils procps iproute2 util-linux
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   fonts-wqy-zenhei fonts-liberation2
+  libsdl2-dev xvfb xauth xdotool
   python3-vobject
 )
 # The Windows build and its tests: the cross compiler, Wine, the Chinese locale

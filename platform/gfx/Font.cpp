@@ -106,6 +106,9 @@ int LineHeight(const Font& font) { return MeasureText(u"国Ag", font).cy; }
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its configuration and pattern caches for the whole life of
 // the process; they are not ours to free, so the leak checker is told so for
-// every program that lays out text.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// every program that lays out text. The same holds for the D-Bus connection
+// the viewer's SDL opens for the input method.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
 #endif

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "support/fixtures/MailPrograms.h"
+#include "tools/mailprograms/MailPrograms.h"
 #include "monitor/Compose/ComposeDetect.h"
 #include "monitor/Compose/ProcessInfo.h"
 #include "platform/Path.h"
@@ -49,7 +49,7 @@ protected:
     }
 
     TestFolder folder;
-    qnfix::MailDesktop desk;
+    mailprog::MailDesktop desk;
     AttachRecorder attacher;
 };
 

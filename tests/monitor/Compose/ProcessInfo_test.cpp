@@ -21,7 +21,7 @@ TEST_F(DetectTest, ProcessNamesComeFromOneSnapshotFor120Seconds) {
     counting.inner = &desk.Processes().Table();
     SetProcessSource(&counting);
 
-    qnfix::ComposeWindow w = desk.Outlook();
+    mailprog::ComposeWindow w = desk.Outlook();
     EXPECT_EQ(GetProcessName(w.top), u"OUTLOOK.EXE");
     EXPECT_EQ(GetProcessName(w.anchor), u"OUTLOOK.EXE");
     EXPECT_EQ(counting.snapshots, 1);
@@ -36,7 +36,7 @@ TEST_F(DetectTest, ProcessNamesComeFromOneSnapshotFor120Seconds) {
     EXPECT_EQ(counting.snapshots, 2);
 
     // A process that came after the fill is looked up afresh.
-    qnfix::ComposeWindow fox = desk.Foxmail7();
+    mailprog::ComposeWindow fox = desk.Foxmail7();
     EXPECT_EQ(GetProcessName(fox.top), u"Foxmail.exe");
     EXPECT_EQ(counting.snapshots, 3);
 
@@ -48,7 +48,7 @@ TEST_F(DetectTest, ProcessNamesComeFromOneSnapshotFor120Seconds) {
 }
 
 TEST_F(DetectTest, ProcessNameFailuresGiveAnEmptyName) {
-    qnfix::ComposeWindow w = desk.Outlook();
+    mailprog::ComposeWindow w = desk.Outlook();
     desk.Processes().Table().SetFailing(true);
     EXPECT_EQ(GetProcessName(w.top), u"");
     desk.Processes().Table().SetFailing(false);

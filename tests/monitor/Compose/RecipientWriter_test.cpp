@@ -3,9 +3,9 @@
 #include "monitor/Compose/RecipientWriter.h"
 
 using namespace plat;
-using qnfix::ComposeOptions;
-using qnfix::ComposeWindow;
-using qnfix::MessagesOf;
+using mailprog::ComposeOptions;
+using mailprog::ComposeWindow;
+using mailprog::MessagesOf;
 using qntest::DetectTest;
 
 namespace {
@@ -264,7 +264,7 @@ TEST_F(DetectTest, AMissingRibbonStillFillsTheHiddenBcc) {
 }
 
 TEST_F(DetectTest, EnvelopeCaptionsOfEveryLanguageAndMeetingsFindTheirFields) {
-    for (auto lang : {qnfix::Lang::Simplified, qnfix::Lang::Traditional, qnfix::Lang::English}) {
+    for (auto lang : {mailprog::Lang::Simplified, mailprog::Lang::Traditional, mailprog::Lang::English}) {
         for (bool meeting : {false, true}) {
             ComposeOptions o;
             o.lang = lang;
