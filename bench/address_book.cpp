@@ -100,6 +100,9 @@ void BM_ShowBook(benchmark::State& state) {
         w.book.ShowBook();
         PumpWaitingMessages();  // the first paint of the window and its lists
         state.PauseTiming();
+        // The snapshot is read on a worker after the showing: not counted,
+        // and not left running into the next showing.
+        w.book.Directory()->WaitForSnapshot();
         ShowWindow(w.book.GetSafeHwnd(), SW_HIDE);
         PumpWaitingMessages();
         state.ResumeTiming();
@@ -115,6 +118,7 @@ void BM_ShowBookUnpainted(benchmark::State& state) {
     for (auto _ : state) {
         w.book.ShowBook();
         state.PauseTiming();
+        w.book.Directory()->WaitForSnapshot();
         ShowWindow(w.book.GetSafeHwnd(), SW_HIDE);
         PumpWaitingMessages();
         state.ResumeTiming();
@@ -167,6 +171,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     Window w(int(state.range(0)));
     w.book.ShowBook();
     PumpWaitingMessages();
+    w.book.Directory()->WaitForSnapshot();  // a user types after it is read
     CEditEn& box = w.book.SearchBox();
     SetFocus(box.GetSafeHwnd());
     PumpWaitingMessages();
@@ -197,6 +202,7 @@ void BM_ScrollPage(benchmark::State& state) {
     Window w(int(state.range(0)));
     w.book.ShowBook();
     PumpWaitingMessages();
+    w.book.Directory()->WaitForSnapshot();  // a user types after it is read
     CEditEn& box = w.book.SearchBox();
     SetFocus(box.GetSafeHwnd());
     for (char16_t c : std::u16string(u"user")) PostMessage(box.GetSafeHwnd(), WM_CHAR, c, 0);

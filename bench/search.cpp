@@ -57,6 +57,7 @@ std::u16string Statements(std::u16string_view text) {
 void BM_SearchKeystroke(benchmark::State& state) {
     CContactDirectory dir(DbFor(int(state.range(0))));
     dir.LoadGroupTrees();
+    dir.WaitForSnapshot();
     const char16_t* text = kTexts[state.range(1)];
     int found = 0;
     for (auto _ : state) found = dir.OnEnChangeEditSearch(text, true, kSearchAll);
@@ -78,7 +79,10 @@ void BM_SearchKeystrokeFromFile(benchmark::State& state) {
 // Showing the book: the group trees and the snapshot, read once per showing.
 void BM_LoadTreesAndSnapshot(benchmark::State& state) {
     CContactDirectory dir(DbFor(int(state.range(0))));
-    for (auto _ : state) dir.LoadGroupTrees();
+    for (auto _ : state) {
+        dir.LoadGroupTrees();
+        dir.WaitForSnapshot();
+    }
 }
 
 void BM_Sqlite3CommandSelect(benchmark::State& state) {

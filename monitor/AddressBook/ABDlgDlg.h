@@ -81,6 +81,7 @@ public:
 
     // --- State, for the tests and the demonstration ------------------------------------
     const CContactDirectory* Directory() const { return m_directory.get(); }
+    CContactDirectory* Directory() { return m_directory.get(); }
     const CRecipientLists& Recipients() const { return m_recipients; }
     int SearchMode() const { return m_searchMode; }
     int ClientKind() const { return m_clientKind; }

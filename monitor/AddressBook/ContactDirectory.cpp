@@ -180,6 +180,8 @@ std::u16string SortKeyOf(std::u16string_view name) {
     return key.empty() ? std::u16string(name) : key;
 }
 
+std::u16string InitialsOf(std::u16string_view name) { return Initials(name); }
+
 bool HasInitials(std::u16string_view name, std::u16string_view upperLetters) {
     return Initials(name).find(upperLetters) != std::u16string::npos;
 }
@@ -281,9 +283,86 @@ void ExpandTopLevel(GroupTrees& trees, int firstNode) {
 CContactDirectory::CContactDirectory(std::u16string dbPath)
     : m_dbPath(std::move(dbPath)), m_snapshot(std::make_unique<CContactSnapshot>()) {}
 
-CContactDirectory::~CContactDirectory() = default;
+CContactDirectory::~CContactDirectory() { StopSnapshotLoad(); }
+
+namespace {
+
+// Reads a snapshot under the database lock; nullptr when cancelled or when
+// the book cannot be read whole (the searches then go to the file). The lock
+// is waited for in short steps so that a cancel is seen while a sync holds it.
+std::unique_ptr<CContactSnapshot> ReadSnapshot(const std::u16string& dbPath,
+                                               const std::atomic<bool>& cancel) {
+    plat::NamedMutex& mutex = AddressDbMutex();
+    for (;;) {
+        if (cancel.load()) return nullptr;
+        const uint32_t r = mutex.Wait(50);
+        if (r == plat::WAIT_FAILED) return nullptr;
+        if (r != plat::WAIT_TIMEOUT) break;
+    }
+    auto snapshot = std::make_unique<CContactSnapshot>();
+    bool loaded = false;
+    {
+        CSqlite db;
+        if (db.Open(dbPath) != 0) {
+            LogStoreError(db);
+        } else {
+            loaded = snapshot->Load(db, dbPath, &cancel);
+            if (!loaded && !cancel.load()) LogStoreError(db);
+        }
+        db.Close();
+    }
+    mutex.Release();
+    return loaded ? std::move(snapshot) : nullptr;
+}
+
+}  // namespace
+
+void CContactDirectory::StartSnapshotLoad() {
+    m_snapshotDue = false;
+    m_cancelLoad = false;
+    m_loader = std::thread([this, path = m_dbPath] {
+        std::unique_ptr<CContactSnapshot> snapshot = ReadSnapshot(path, m_cancelLoad);
+        if (!snapshot) return;
+        std::lock_guard<std::mutex> hold(m_readyMutex);
+        m_ready = std::move(snapshot);
+    });
+}
+
+void CContactDirectory::StopSnapshotLoad() {
+    m_cancelLoad = true;
+    if (m_loader.joinable()) m_loader.join();
+    std::lock_guard<std::mutex> hold(m_readyMutex);
+    m_ready.reset();
+}
+
+void CContactDirectory::TakeReadySnapshot() {
+    std::lock_guard<std::mutex> hold(m_readyMutex);
+    if (m_ready) m_snapshot = std::move(m_ready);
+}
+
+// Nothing was listed since the trees: no showing to keep fast, and a
+// keystroke that read the file now would see a book newer than the trees'.
+void CContactDirectory::LoadSnapshotNow() {
+    m_snapshotDue = false;
+    m_cancelLoad = false;
+    if (std::unique_ptr<CContactSnapshot> snapshot = ReadSnapshot(m_dbPath, m_cancelLoad))
+        m_snapshot = std::move(snapshot);
+}
+
+bool CContactDirectory::WaitForSnapshot() {
+    if (m_snapshotDue) LoadSnapshotNow();
+    if (m_loader.joinable()) m_loader.join();
+    return SearchesSnapshot();
+}
+
+bool CContactDirectory::SearchesSnapshot() {
+    TakeReadySnapshot();
+    return m_useSnapshot && m_snapshot->Loaded();
+}
 
 void CContactDirectory::LoadGroupTrees() {
+    StopSnapshotLoad();
+    m_snapshot->Clear();
     ClearList();  // rows point into the maps
     m_trees = GroupTrees();
     m_selected = -1;
@@ -298,8 +377,6 @@ void CContactDirectory::LoadGroupTrees() {
                        kPrivateRootName, privateGroups, m_trees.privateNames);
             ReadGroups(db, u"select * from contact_group_share order by id asc;", true, m_dbPath,
                        kSharedRootName, sharedGroups, m_trees.sharedNames);
-            // A book that cannot be read whole is searched in the file.
-            if (!m_snapshot->Load(db, m_dbPath)) LogStoreError(db);
         }
         db.Close();
     }
@@ -309,6 +386,7 @@ void CContactDirectory::LoadGroupTrees() {
     const int firstShared = int(m_trees.nodes.size());
     m_trees.sharedTop = InsertGroups(m_trees, sharedGroups, true);
     ExpandTopLevel(m_trees, firstShared);
+    m_snapshotDue = true;
 }
 
 void CContactDirectory::SelectNode(int node) {
@@ -365,6 +443,8 @@ void CContactDirectory::AddCardtoList() {
     ClearList();
     if (m_selected < 0) return;
     ReadGroupContacts(m_trees.nodes[size_t(m_selected)].record, m_contacts);
+    // The lock is free again: the snapshot is read beside the first paint.
+    if (m_snapshotDue) StartSnapshotLoad();
     Present();
     if (!m_letter.empty() && !m_searchUserText) FilterByLetter(m_letter);
 }
@@ -456,9 +536,8 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
     }
     if (mode < kSearchAll || mode > kSearchInitials) mode = kSearchAll;
     const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
-    // The snapshot serves the modes of LIKE statements; any other goes to the file.
-    const bool likeMode = mode == kSearchAll || mode == kSearchName || mode == kSearchAddress;
-    if (likeMode && m_useSnapshot && m_snapshot->Loaded() && m_snapshot->DbPath() == dbPath) {
+    if (m_snapshotDue && m_useSnapshot) LoadSnapshotNow();
+    if (SearchesSnapshot() && m_snapshot->DbPath() == dbPath) {
         // The records of the last list are written over: their texts keep
         // their room, and a keystroke that finds everyone allocates little.
         m_rows.clear();

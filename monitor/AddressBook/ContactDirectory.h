@@ -5,10 +5,13 @@
 // its open-query-close only and releases it before anything is presented.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -106,6 +109,8 @@ std::u16string FirstAddress(const std::u16string& email);
 // are empty. The same as PinyinInitials, by a table of each character's
 // initial filled as characters are met, since a keystroke sorts every result.
 std::u16string SortKeyOf(std::u16string_view name);
+// The pinyin initials of a name, by that table.
+std::u16string InitialsOf(std::u16string_view name);
 // Whether the name's pinyin initials hold the letters (already upper case).
 bool HasInitials(std::u16string_view name, std::u16string_view upperLetters);
 std::u16string UpperAscii(std::u16string_view text);
@@ -127,7 +132,10 @@ public:
     // Rebuilds both trees and the three maps, expands the top-level nodes and
     // selects the private top node (none when there is no private top-level
     // group). The window then lists the selection (SelectNode). The books'
-    // searchable text is read with them, for the searches until the next load.
+    // searchable text is read for the searches until the next load: on a
+    // worker once the first list has been read, so that it does not hold up
+    // the showing (keystrokes before it is ready search the file), or at the
+    // first keystroke when nothing was listed.
     void LoadGroupTrees();
     const GroupTrees& Trees() const { return m_trees; }
     int SelectedNode() const { return m_selected; }
@@ -156,6 +164,10 @@ public:
     // Off: searches run their statements on the file, as before the snapshot
     // (for the test that holds the two to the same results).
     void UseSnapshot(bool use) { m_useSnapshot = use; }
+    // Waits for the worker reading the snapshot; whether searches now use one.
+    bool WaitForSnapshot();
+    // Whether the next search scans the snapshot rather than the file.
+    bool SearchesSnapshot();
     int SearchResultCount() const { return m_found; }
 
     // Appends the node's own contacts (emails whole) and then, depth first in
@@ -185,8 +197,21 @@ private:
     std::vector<ContactRecord> m_contacts;
     std::vector<SortedEntry> m_sorted;
     std::vector<ContactRow> m_rows;
-    std::unique_ptr<CContactSnapshot> m_snapshot;
+    // The snapshot is read into a private object on the worker and handed over
+    // under m_readyMutex; the window's thread takes it at its next search, so
+    // that it only ever sees a finished one.
+    void StartSnapshotLoad();
+    void StopSnapshotLoad();
+    void TakeReadySnapshot();
+    void LoadSnapshotNow();
+
+    std::unique_ptr<CContactSnapshot> m_snapshot;  // the window's thread only
     bool m_useSnapshot = true;
+    bool m_snapshotDue = false;  // trees loaded, snapshot not yet asked for
+    std::thread m_loader;
+    std::atomic<bool> m_cancelLoad{false};
+    std::mutex m_readyMutex;
+    std::unique_ptr<CContactSnapshot> m_ready;  // guarded by m_readyMutex
     // Kept between keystrokes for their room.
     std::vector<uint32_t> m_ranks;
     std::vector<size_t> m_byRank;

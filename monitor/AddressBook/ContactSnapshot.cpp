@@ -38,11 +38,12 @@ void CContactSnapshot::Clear() {
     m_keys.clear();
 }
 
-bool CContactSnapshot::Load(CSqlite& db, const std::u16string& dbPath) {
+bool CContactSnapshot::Load(CSqlite& db, const std::u16string& dbPath,
+                            const std::atomic<bool>* cancel) {
     Clear();
     m_dbPath = dbPath;
     m_path = SharedPath(dbPath);
-    if (!ReadBook(db, false) || !ReadBook(db, true)) {
+    if (!ReadBook(db, false, cancel) || !ReadBook(db, true, cancel)) {
         Clear();
         return false;
     }
@@ -51,7 +52,7 @@ bool CContactSnapshot::Load(CSqlite& db, const std::u16string& dbPath) {
     return true;
 }
 
-bool CContactSnapshot::ReadBook(CSqlite& db, bool shared) {
+bool CContactSnapshot::ReadBook(CSqlite& db, bool shared, const std::atomic<bool>* cancel) {
     if (db.Query(shared ? kSharedRows : kPrivateRows) != 0) return false;
     const int group = db.ColumnIndexOf(u"cg_id"), id = db.ColumnIndexOf(u"id"),
               name = db.ColumnIndexOf(u"name"), email = db.ColumnIndexOf(u"email"),
@@ -60,6 +61,7 @@ bool CContactSnapshot::ReadBook(CSqlite& db, bool shared) {
               emailNull = db.ColumnIndexOf(u"email_null");
     int rc;
     while ((rc = db.Step()) == 0) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) break;
         Row r;
         r.groupId = db.GetIntAt(group);
         r.id = db.GetIntAt(id);
@@ -72,6 +74,7 @@ bool CContactSnapshot::ReadBook(CSqlite& db, bool shared) {
         r.emailNull = db.GetIntAt(emailNull) != 0;
         r.foldedName = Fold(r.name);
         r.foldedEmail = Fold(r.email);
+        r.initials = InitialsOf(r.name);
         // The list shows only the first address: the copy a search hands out
         // is cut already.
         r.email = FirstAddress(r.email);
@@ -86,7 +89,9 @@ bool CContactSnapshot::ReadBook(CSqlite& db, bool shared) {
 void CContactSnapshot::RankRows() {
     const size_t n = m_rows.size();
     std::vector<std::u16string> keys(n);
-    for (size_t i = 0; i < n; ++i) keys[i] = SortKeyOf(m_rows[i].name);
+    // SortKeyOf, from the initials read with the row.
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = m_rows[i].initials.empty() ? m_rows[i].name : m_rows[i].initials;
     std::vector<size_t> sorted(n);
     // The sequence reversed, then sorted stably.
     for (size_t i = 0; i < n; ++i) sorted[i] = n - 1 - i;
@@ -106,6 +111,9 @@ void CContactSnapshot::RankRows() {
 void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<ContactRecord>& out,
                               std::vector<uint32_t>& ranks) const {
     const std::u16string part = Fold(text);
+    // Mode 3 reads the name's initials, as the file's search does, and the
+    // typed letters upper-cased.
+    const std::u16string initials = mode == kSearchInitials ? UpperAscii(text) : std::u16string();
     // The matches first, so that the records are made into room of their
     // exact size: a keystroke that finds every contact must not grow a
     // vector of a hundred thousand records step by step.
@@ -121,6 +129,9 @@ void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<Co
                 break;
             case kSearchAddress:
                 match = Contains(r.foldedEmail, r.emailNull, part);
+                break;
+            case kSearchInitials:
+                match = r.initials.find(initials) != std::u16string::npos;
                 break;
             default:
                 match = Contains(r.foldedEmail, r.emailNull, part) ||

@@ -10,6 +10,7 @@
 // A to Z without regard to case, NULL matching nothing).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,15 +23,17 @@ class CSqlite;
 class CContactSnapshot {
 public:
     // Reads both books through an open store; false (and empty) when a
-    // statement fails, so that the caller searches the file instead.
-    bool Load(CSqlite& db, const std::u16string& dbPath);
+    // statement fails or `cancel` is set meanwhile, so that the caller
+    // searches the file instead.
+    bool Load(CSqlite& db, const std::u16string& dbPath,
+              const std::atomic<bool>* cancel = nullptr);
     bool Loaded() const { return m_loaded; }
     const std::u16string& DbPath() const { return m_dbPath; }
     // Rows of both books: the ranks run from 0 to this.
     size_t Size() const { return m_rows.size(); }
     void Clear();
 
-    // The matches of modes 0 to 2 as ContactRecords in statement order, in
+    // The matches of modes 0 to 3 as ContactRecords in statement order, in
     // place of what `out` held (its records are written over, keeping the
     // room of their texts), and in `ranks` their places in the list.
     void Search(std::u16string_view text, int mode, std::vector<ContactRecord>& out,
@@ -55,9 +58,10 @@ private:
         uint32_t rank = 0;
         std::u16string name, email, mobile;
         std::u16string foldedName, foldedEmail;  // letters A to Z lowered
+        std::u16string initials;                 // of the name, for mode 3
     };
 
-    bool ReadBook(CSqlite& db, bool shared);
+    bool ReadBook(CSqlite& db, bool shared, const std::atomic<bool>* cancel);
     void RankRows();
 
     bool m_loaded = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "monitor/Common/AddressDbLock.h"
 #include "support/SyncTestSupport.h"
 
 using synctest::ExecSql;
@@ -62,9 +63,10 @@ TEST(ContactSnapshot, SearchesGiveWhatTheStatementsGive) {
     fromFile.LoadGroupTrees();
     fromFile.UseSnapshot(false);
     const char* texts[] = {"a", "A", "alice", "王", "王伟", "x.cn", "X.CN", "mixed", "%", "_",
-                           "/", "'", "a_b", "a%", "100%", "@", "zzz", "u", "1", ";b@"};
+                           "/", "'", "a_b", "a%", "100%", "@", "zzz", "u", "1", ";b@",
+                           "zs", "WW", "w", "Ww", "wx", "ZS"};
     size_t found = 0;
-    for (int mode : {0, 1, 2, 7}) {
+    for (int mode : {0, 1, 2, 3, 7}) {
         for (const char* text : texts) {
             SCOPED_TRACE(std::string(text) + " mode " + std::to_string(mode));
             const int a = fromMemory.OnEnChangeEditSearch(U(text), true, mode);
@@ -74,6 +76,8 @@ TEST(ContactSnapshot, SearchesGiveWhatTheStatementsGive) {
             EXPECT_EQ(fromMemory.SearchResultCount(), fromFile.SearchResultCount());
             found += size_t(a);
         }
+        EXPECT_TRUE(fromMemory.SearchesSnapshot());
+        EXPECT_FALSE(fromFile.SearchesSnapshot());
     }
     EXPECT_GT(found, 1000u);
     // The letter filter works on a search's rows as on a group's.
@@ -97,6 +101,40 @@ TEST(ContactSnapshot, ASyncWhileTheBookIsShownChangesItsSearchesOnlyAtTheNextLoa
     EXPECT_EQ(dir.OnEnChangeEditSearch(u"王", true, 1), before);
     dir.LoadGroupTrees();
     EXPECT_LT(dir.OnEnChangeEditSearch(u"王", true, 1), before);
+}
+
+// Shown, the window reads the snapshot on a worker: keystrokes before it is
+// ready search the file with the same results, and a worker still waiting
+// for the database lock is stopped by a reload or by the directory's end.
+TEST(ContactSnapshot, ReadOnAWorkerAfterTheFirstListAndStoppedWithTheDirectory) {
+    qntest::TestFolder folder;
+    const std::u16string db = synctest::MakeAccountDb(folder, u"wang@corp.cn");
+    ExecSql(db, Books());
+    CContactDirectory fromFile(AddressDbPathOf(u"wang@corp.cn"));
+    fromFile.UseSnapshot(false);
+    fromFile.LoadGroupTrees();
+    const int expected = fromFile.OnEnChangeEditSearch(u"zs", true, kSearchInitials);
+    ASSERT_GT(expected, 0);
+    {
+        auto dir = std::make_unique<CContactDirectory>(AddressDbPathOf(u"wang@corp.cn"));
+        {
+            AddressDbLock held;  // as a sync would: the worker must wait
+            dir->LoadGroupTrees();
+            dir->SelectNode(dir->SelectedNode());
+            EXPECT_FALSE(dir->SearchesSnapshot());
+            EXPECT_EQ(dir->OnEnChangeEditSearch(u"zs", true, kSearchInitials), expected);
+            EXPECT_EQ(Shown(*dir), Shown(fromFile));
+            dir->LoadGroupTrees();  // stops the waiting worker
+            dir->SelectNode(dir->SelectedNode());
+        }
+        ASSERT_TRUE(dir->WaitForSnapshot());
+        EXPECT_EQ(dir->OnEnChangeEditSearch(u"zs", true, kSearchInitials), expected);
+        EXPECT_EQ(Shown(*dir), Shown(fromFile));
+        AddressDbLock held;
+        dir->LoadGroupTrees();
+        dir->SelectNode(dir->SelectedNode());
+        dir.reset();  // joins a worker that never got the lock
+    }
 }
 
 }  // namespace
