@@ -28,26 +28,45 @@ constexpr int64_t kTrimSize = 10000000;
 constexpr uint32_t kKeepBytes = 65536;
 const unsigned char kBom[2] = {0xFF, 0xFE};
 
-}  // namespace
+// Bytes in the open log, counted by the writes so that the size needs no
+// question to the file system per entry.
+int64_t g_logLength = 0;
 
-void OpenLog() {
-    std::lock_guard<std::recursive_mutex> lock(LogLock());
-    CFileCook& f = LogFile();
-    std::u16string path = plat::JoinPath(plat::ProgramFolder(), u"ABMonitor_log.txt");
-    if (!f.Open(path, plat::File::kReadWrite | plat::File::kCreate)) return;
+// A log past its limit keeps its first 64 KB and starts again after them, at
+// start-up and while running: a monitor left running for weeks must not fill
+// the disk with its log.
+bool TrimIfLong(CFileCook& f, const std::u16string& path) {
     int64_t len = f.GetLength();
     if (len >= kTrimSize) {
+        f.Seek(0, plat::File::kBegin);
         std::string head(kKeepBytes, '\0');
         uint32_t got = f.Read(head.data(), kKeepBytes);
         head.resize(got);
         f.Close();
-        if (!f.Open(path, plat::File::kWrite | plat::File::kCreate | plat::File::kTruncate)) return;
+        if (!f.Open(path, plat::File::kReadWrite | plat::File::kCreate | plat::File::kTruncate))
+            return false;
         f.Write(kBom, 2);
         f.Write(head.data(), uint32_t(head.size()));
     } else if (len == 0) {
         f.Write(kBom, 2);
     }
-    f.Seek(0, plat::File::kEnd);
+    g_logLength = f.Seek(0, plat::File::kEnd);
+    return true;
+}
+
+std::u16string& LogPath() {
+    static std::u16string path;
+    return path;
+}
+
+}  // namespace
+
+void OpenLog() {
+    std::lock_guard<std::recursive_mutex> lock(LogLock());
+    CFileCook& f = LogFile();
+    LogPath() = plat::JoinPath(plat::ProgramFolder(), u"ABMonitor_log.txt");
+    if (!f.Open(LogPath(), plat::File::kReadWrite | plat::File::kCreate)) return;
+    TrimIfLong(f, LogPath());
 }
 
 void CloseLog() {
@@ -60,6 +79,11 @@ void WriteLogText(const char* sourceFile, unsigned long line, std::u16string_vie
     CFileCook& f = LogFile();
     if (!f.IsOpen() || t_inLogWrite) return;
     t_inLogWrite = true;
+    // Past the limit the log is trimmed before the next entry, as at start-up.
+    if (g_logLength >= kTrimSize && !TrimIfLong(f, LogPath())) {
+        t_inLogWrite = false;
+        return;
+    }
     plat::SystemTime t;
     plat::GetLocalTime(t);
     std::u16string prefix;
@@ -75,6 +99,7 @@ void WriteLogText(const char* sourceFile, unsigned long line, std::u16string_vie
     }
     f.Write(prefix.data(), uint32_t(prefix.size() * 2));
     f.Write(text.data(), uint32_t(text.size() * 2));
+    g_logLength += int64_t(prefix.size() + text.size()) * 2;
     t_inLogWrite = false;
 }
 

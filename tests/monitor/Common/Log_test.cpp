@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -126,6 +127,27 @@ TEST(Log, TrimmedAtStartFromTenMillionBytes) {
         }
         EXPECT_EQ(bytes.compare(c.kept, 2, "e\0", 2), 0);  // "error" of the new entry
     }
+}
+
+TEST(Log, ALongRunTrimsTheLogWhenItPassesTenMillionBytes) {
+    qntest::TestFolder folder(false);
+    OpenLog();
+    WRITE_LOG(u"the oldest entry\r\n");
+    const std::u16string entry(500, u'x');
+    size_t largest = 0;
+    for (int i = 0; i < 25000; ++i) {  // about 25 MB of entries
+        WriteLogText(__FILE__, __LINE__, entry);
+        if (i % 1000 == 0) largest = std::max(largest, LogBytes(folder).size());
+    }
+    WRITE_LOG(u"the newest entry\r\n");
+    CloseLog();
+    const std::string bytes = LogBytes(folder);
+    EXPECT_LT(std::max(largest, bytes.size()), size_t(10000000 + 4096));
+    EXPECT_LT(bytes.size(), size_t(10000000));
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    const std::u16string text(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    EXPECT_NE(text.find(u"the oldest entry"), std::u16string::npos);  // the first 64 KB stay
+    EXPECT_NE(text.find(u"the newest entry"), std::u16string::npos);
 }
 
 TEST(Log, EmptyExistingLogGetsTheMark) {
