@@ -137,7 +137,7 @@ story=0
 if [ "$summary" = 1 ]; then
   q() { "$quillnet" --folder "$folder" "$@"; }
   echo "== the headless front end: quillnet signin $account"
-  q signin "$account" "$password"
+  printf "%s\n" "$password" | q signin "$account" --password-stdin
   echo "== quillnet groups $account"
   q groups "$account"
   echo "== quillnet search $account 王"
