@@ -1,6 +1,7 @@
 # qn_window_free(<list-var>): drops from the list every source that reaches the
 # drawing layer (platform/gfx) through its includes, directly or through the
-# project's own headers. Those are the windows and what draws them; the rest of
+# project's own headers. Those are the windows and what draws them, the mail
+# programs' compose windows of the tests among them; the rest of
 # the monitor builds where that layer does not exist yet (Windows, stage 1).
 function(qn_reaches_gfx file out)
   get_property(known GLOBAL PROPERTY "qn_gfx_${file}" SET)
@@ -14,7 +15,9 @@ function(qn_reaches_gfx file out)
   file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
   foreach(line ${includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${line}")
-    if(header MATCHES "^platform/gfx/")
+    # The mail programs' compose windows (and the tests' name for them) are
+    # painted windows too.
+    if(header MATCHES "^(platform/gfx|tools/mailprograms|support/fixtures)/")
       set(result TRUE)
       break()
     endif()

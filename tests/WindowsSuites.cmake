@@ -15,12 +15,10 @@ function(qn_wine_suite path)
   set_property(DIRECTORY APPEND PROPERTY QN_WINE_SUITES test_${name})
 endfunction()
 
-# The other programs' compose windows on the simulated desktop, which some
-# window-free logic is tested against.
-file(GLOB QN_FIXTURE_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/fixtures/*.cpp)
-add_library(qn_fixtures STATIC ${QN_FIXTURE_FILES})
-target_link_libraries(qn_fixtures PUBLIC qn_platform)
-target_include_directories(qn_fixtures PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# The other programs' compose windows (tools/mailprograms) draw themselves, so
+# the tests that use them wait for the drawing layer with the windows; the
+# name stays for the folders that link it.
+add_library(qn_fixtures INTERFACE)
 
 add_executable(qn_service_standin support/standin/StandIn.cpp)
 set_target_properties(qn_service_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -39,6 +37,10 @@ add_dependencies(test_service qn_service_standin QuillnetM-PluginSrv)
 target_compile_definitions(test_service PRIVATE QN_STANDIN="${QN_STANDIN_PATH}"
   QN_SERVICE_PROGRAM="Z:$<TARGET_FILE:QuillnetM-PluginSrv>")
 qn_wine_suite(tools/quillnet qn_monitor)
+# The export's writers are also tested on their own.
+target_sources(test_tools_quillnet PRIVATE
+  ${CMAKE_SOURCE_DIR}/tools/quillnet/VCardWriter.cpp ${CMAKE_SOURCE_DIR}/tools/quillnet/CsvWriter.cpp
+  ${CMAKE_SOURCE_DIR}/tools/quillnet/PersonName.cpp ${CMAKE_SOURCE_DIR}/tools/quillnet/ExportBook.cpp)
 
 # What the Wine stage builds: the suites and the programs they start.
 get_property(suites DIRECTORY PROPERTY QN_WINE_SUITES)
