@@ -10,16 +10,17 @@
 
 namespace {
 
-// The lock exists before the first entry can be written and outlives the file:
-// a function-local static is made on first use and destroyed after every file.
+// The lock, the file and its path are made on first use and never destroyed:
+// objects destroyed at the program's end (workers, test folders) may still
+// write or close the log after every other static object has gone.
 std::recursive_mutex& LogLock() {
-    static std::recursive_mutex lock;
-    return lock;
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
 }
 
 CFileCook& LogFile() {
-    static CFileCook file(kDiskFullNotice);
-    return file;
+    static auto* file = new CFileCook(kDiskFullNotice);
+    return *file;
 }
 
 thread_local bool t_inLogWrite = false;
@@ -55,8 +56,8 @@ bool TrimIfLong(CFileCook& f, const std::u16string& path) {
 }
 
 std::u16string& LogPath() {
-    static std::u16string path;
-    return path;
+    static auto* path = new std::u16string;
+    return *path;
 }
 
 }  // namespace

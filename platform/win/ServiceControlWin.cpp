@@ -104,9 +104,17 @@ public:
         for (const auto& a : args) wide.push_back(win::Wide(a));
         std::vector<LPCWSTR> pointers;
         for (const auto& w : wide) pointers.push_back(w.c_str());
-        return ::StartServiceW(Sc(service), DWORD(pointers.size()),
-                               pointers.empty() ? nullptr : pointers.data()) ||
-               win::FailWithSystemError();
+        // The manager refuses a start while its database is locked, as it is
+        // for a moment after a service was created or changed: try again for
+        // up to three seconds before giving up.
+        for (int attempt = 0;; ++attempt) {
+            if (::StartServiceW(Sc(service), DWORD(pointers.size()),
+                                pointers.empty() ? nullptr : pointers.data()))
+                return true;
+            if (::GetLastError() != ERROR_SERVICE_DATABASE_LOCKED || attempt == 30)
+                return win::FailWithSystemError();
+            ::Sleep(100);
+        }
     }
 
     bool ControlService(plat::SC_HANDLE service, uint32_t control, ServiceStatus& status) override {
