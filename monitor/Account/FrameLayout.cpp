@@ -32,9 +32,9 @@ void ApplyStyle(CExControl& c, FrameTextStyle style) {
 
 }  // namespace
 
-void PlaceFrameControls(CExDialog& frame, std::span<const FrameControlSpec> specs, int width,
+void PlaceFrameControls(CExDialog& frame, std::span<const FrameControlEntry> entries, int width,
                         int height) {
-    for (const FrameControlSpec& s : specs) {
+    for (const FrameControlEntry& s : entries) {
         CExControl& c = frame.AddControl(s.id, s.kind);
         if (s.strip.image)
             frame.SetImageStrip(c, LoadPackImage(s.strip.image), s.strip.frameWidth,

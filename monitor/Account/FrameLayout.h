@@ -20,7 +20,7 @@ struct FrameStrip {
 
 constexpr FrameStrip kNoStrip{};
 
-struct FrameControlSpec {
+struct FrameControlEntry {
     int id;
     ExControlKind kind;
     FrameAnchor anchor;
@@ -33,7 +33,7 @@ struct FrameControlSpec {
 
 // Adds each control (owned by the frame) and places it in a client area of
 // width x height.
-void PlaceFrameControls(CExDialog& frame, std::span<const FrameControlSpec> specs, int width,
+void PlaceFrameControls(CExDialog& frame, std::span<const FrameControlEntry> entries, int width,
                         int height);
 
 // The red of the status lines.

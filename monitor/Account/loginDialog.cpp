@@ -19,7 +19,7 @@ constexpr FrameStrip kCheckStrip{u"btn_check.png", 0, 0, 8, 0};
 
 // The check boxes are as wide as their captions: at their full 160 pixels the
 // first would cover the second, and a click on "自动登录" would go to it.
-constexpr FrameControlSpec kControls[] = {
+constexpr FrameControlEntry kControls[] = {
     {loginDialog::kCloseButton, kExPushButton, FrameAnchor::kTopRight, 33, 2, 0, 0, nullptr,
      kCloseStrip, FrameTextStyle::kPlain},
     {loginDialog::kMinimiseButton, kExPushButton, FrameAnchor::kTopRight, 61, 2, 0, 0, nullptr,

@@ -19,7 +19,7 @@ constexpr FrameStrip kButtonStrip{u"btn_normal.png"};
 // where the boxes begin.
 constexpr int kLabelX = 34, kLabelWidth = 80;
 
-constexpr FrameControlSpec kControls[] = {
+constexpr FrameControlEntry kControls[] = {
     {srvsetDialog::kCloseButton, kExPushButton, FrameAnchor::kTopRight, 33, 2, 0, 0, nullptr,
      kHeaderStrip, FrameTextStyle::kPlain},
     {srvsetDialog::kOkButton, kExPushButton, FrameAnchor::kBottomRight, 155, 32, 0, 0, u"确定",

@@ -4,7 +4,7 @@
 
 namespace {
 
-const CardFieldSpec kFields[] = {
+const CardFieldEntry kFields[] = {
     {CardFieldKind::Edit, u"名字：", &ContactCard::name, kFieldX, Row(0), kFullWidth, kRowHeight},
     {CardFieldKind::Edit, u"昵称：", &ContactCard::alias, kFieldX, Row(1), kFullWidth, kRowHeight},
     {CardFieldKind::Edit, u"手机：", &ContactCard::mobile, kFieldX, Row(2), kFullWidth, kRowHeight},

@@ -4,7 +4,7 @@
 
 namespace {
 
-const CardFieldSpec kFields[] = {
+const CardFieldEntry kFields[] = {
     {CardFieldKind::Edit, u"公司：", &ContactCard::company_name, kFieldX, Row(0), kFullWidth,
      kRowHeight},
     {CardFieldKind::Edit, u"部门：", &ContactCard::company_department, kFieldX, Row(1), kHalfWidth,

@@ -4,7 +4,7 @@
 
 namespace {
 
-const CardFieldSpec kFields[] = {
+const CardFieldEntry kFields[] = {
     {CardFieldKind::Remark, u"备注资料：", &ContactCard::remark, 12, 40, 362, 270},
 };
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const CardFieldSpec kFields[] = {
+const CardFieldEntry kFields[] = {
     {CardFieldKind::Sex, u"性别：", &ContactCard::sex, kFieldX, Row(0), kHalfWidth, kRowHeight},
     {CardFieldKind::Birthday, u"生日：", &ContactCard::birthday, kRightX, Row(0), kHalfWidth,
      kRowHeight},

@@ -4,7 +4,7 @@
 
 namespace {
 
-const CardFieldSpec kFields[] = {
+const CardFieldEntry kFields[] = {
     {CardFieldKind::Region, u"城市：", &ContactCard::family_country, kFieldX, Row(0), kFullWidth,
      kRowHeight, &ContactCard::family_province, &ContactCard::family_city},
     {CardFieldKind::Edit, u"住址：", &ContactCard::family_address, kFieldX, Row(1), kFullWidth,

@@ -48,7 +48,7 @@ void CCardRemarkBox::Paint(Canvas& dc, const RECT& client) {
 
 // --- The page -------------------------------------------------------------------------------
 
-CCardPageDlg::CCardPageDlg(int templateId, std::span<const CardFieldSpec> fields)
+CCardPageDlg::CCardPageDlg(int templateId, std::span<const CardFieldEntry> fields)
     : CExDialog(templateId), m_fields(fields) {}
 
 CCardPageDlg::~CCardPageDlg() {
@@ -63,47 +63,47 @@ bool CCardPageDlg::OnInitDialog() {
     return false;
 }
 
-void CCardPageDlg::MakeField(const CardFieldSpec& spec, int index) {
+void CCardPageDlg::MakeField(const CardFieldEntry& entry, int index) {
     const int captionId = 100 + index;
     CExControl& caption = AddControl(captionId, kExStaticText);
-    if (spec.kind == CardFieldKind::Remark) {
-        SetBounds(caption, spec.x, spec.y - 24, 200, 18);
+    if (entry.kind == CardFieldKind::Remark) {
+        SetBounds(caption, entry.x, entry.y - 24, 200, 18);
     } else {
-        SetBounds(caption, spec.x - kCaptionGap - kCaptionWidth,
-                  spec.y + (spec.kind == CardFieldKind::Addresses ? 4 : 3), kCaptionWidth, 16);
+        SetBounds(caption, entry.x - kCaptionGap - kCaptionWidth,
+                  entry.y + (entry.kind == CardFieldKind::Addresses ? 4 : 3), kCaptionWidth, 16);
         caption.m_alignRight = true;
     }
-    caption.SetCaption(spec.caption);
+    caption.SetCaption(entry.caption);
 
     const HWND self = GetSafeHwnd();
-    switch (spec.kind) {
+    switch (entry.kind) {
         case CardFieldKind::Edit: {
             auto edit = std::make_unique<CEditEn>();
-            edit->CreateChild(self, m_nextChildId++, spec.x, spec.y, spec.width, spec.height);
+            edit->CreateChild(self, m_nextChildId++, entry.x, entry.y, entry.width, entry.height);
             AddTabStop(edit->GetSafeHwnd());
-            m_edits.emplace_back(spec.field, std::move(edit));
+            m_edits.emplace_back(entry.field, std::move(edit));
             break;
         }
         case CardFieldKind::Sex:
             m_sex = std::make_unique<CComboxDlg>();
-            m_sex->Create(self, m_nextChildId++, spec.x, spec.y, spec.width, spec.height);
+            m_sex->Create(self, m_nextChildId++, entry.x, entry.y, entry.width, entry.height);
             for (const char16_t* s : {kChoose, u"男", u"女"}) m_sex->AddString(s);
             m_sex->SetCurSel(0);
             break;
         case CardFieldKind::Birthday:
             m_birthday = std::make_unique<CDatetimeEx>();
-            m_birthday->Create(self, m_nextChildId++, spec.x, spec.y, spec.width, spec.height,
+            m_birthday->Create(self, m_nextChildId++, entry.x, entry.y, entry.width, entry.height,
                                true);
             m_birthday->SetRange({1971, 1, 1}, {2037, 12, 31});
             break;
         case CardFieldKind::Region: {
             Region& region = m_regions.emplace_back();
-            region.country = spec.field;
-            const int w = (spec.width - 2 * kRegionGap) / 3;
+            region.country = entry.field;
+            const int w = (entry.width - 2 * kRegionGap) / 3;
             for (int k = 0; k < 3; ++k) {
                 region.choices[k] = std::make_unique<CComboxDlg>();
-                region.choices[k]->Create(self, m_nextChildId++, spec.x + k * (w + kRegionGap),
-                                          spec.y, w, spec.height);
+                region.choices[k]->Create(self, m_nextChildId++, entry.x + k * (w + kRegionGap),
+                                          entry.y, w, entry.height);
                 region.choices[k]->SetText(kChoose);
             }
             region.choices[0]->AddString(kChina);
@@ -114,19 +114,19 @@ void CCardPageDlg::MakeField(const CardFieldSpec& spec, int index) {
         case CardFieldKind::Addresses: {
             m_addresses = std::make_unique<CTreeCtrlSp>();
             m_addresses->Create(self, m_nextChildId++,
-                                RECT{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height});
+                                RECT{entry.x, entry.y, entry.x + entry.width, entry.y + entry.height});
             PackImage image = LoadPackImage(u"mim_btn_head.png");
             for (int i = 0; i < 4; ++i) {
                 CExControl& b = AddControl(kAddressButtonBase + i, kExPushButton);
                 SetImageStrip(b, image);
-                SetBounds(b, spec.x + spec.width + 8, spec.y + i * kAddressButtonGap, 0, 0, 1);
+                SetBounds(b, entry.x + entry.width + 8, entry.y + i * kAddressButtonGap, 0, 0, 1);
                 b.SetCaption(kAddressButtons[i]);
             }
             break;
         }
         case CardFieldKind::Remark:
             m_remark = std::make_unique<CCardRemarkBox>();
-            m_remark->CreateChild(self, m_nextChildId++, spec.x, spec.y, spec.width, spec.height);
+            m_remark->CreateChild(self, m_nextChildId++, entry.x, entry.y, entry.width, entry.height);
             break;
     }
 }
@@ -145,11 +145,11 @@ void CCardPageDlg::PaintBackground(Canvas& dc) {
 }
 
 void CCardPageDlg::Fill(const ContactCard& card) {
-    for (const CardFieldSpec& spec : m_fields) {
-        const std::u16string& text = card.*spec.field;
-        switch (spec.kind) {
+    for (const CardFieldEntry& entry : m_fields) {
+        const std::u16string& text = card.*entry.field;
+        switch (entry.kind) {
             case CardFieldKind::Edit:
-                if (CEditEn* e = EditOf(spec.field)) e->SetText(text);
+                if (CEditEn* e = EditOf(entry.field)) e->SetText(text);
                 break;
             case CardFieldKind::Sex:
                 m_sex->SetCurSel(text == u"男" ? 1 : text == u"女" ? 2 : 0);
@@ -165,9 +165,9 @@ void CCardPageDlg::Fill(const ContactCard& card) {
                 break;
             case CardFieldKind::Region:
                 for (Region& region : m_regions) {
-                    if (region.country != spec.field) continue;
-                    const std::u16string* stored[] = {&text, &(card.*spec.province),
-                                                      &(card.*spec.city)};
+                    if (region.country != entry.field) continue;
+                    const std::u16string* stored[] = {&text, &(card.*entry.province),
+                                                      &(card.*entry.city)};
                     for (int k = 0; k < 3; ++k) region.choices[k]->SetText(kChoose);
                     region.choices[2]->ResetContent();
                     const int province = region.choices[1]->FindStringExact(*stored[1]);

@@ -26,7 +26,7 @@ using CardText = std::u16string ContactCard::*;
 // One field: what it shows and where its control goes (page coordinates); the
 // caption stands right-aligned to the left of the control. A region field
 // names its country, province and city columns.
-struct CardFieldSpec {
+struct CardFieldEntry {
     CardFieldKind kind;
     const char16_t* caption;
     CardText field;
@@ -55,7 +55,7 @@ class CCardPageDlg : public CExDialog {
 public:
     static constexpr int kWidth = 390, kHeight = 330;
 
-    CCardPageDlg(int templateId, std::span<const CardFieldSpec> fields);
+    CCardPageDlg(int templateId, std::span<const CardFieldEntry> fields);
     ~CCardPageDlg() override;
 
     void Fill(const ContactCard& card);
@@ -89,10 +89,10 @@ private:
         std::unique_ptr<CComboxDlg> choices[3];
     };
 
-    void MakeField(const CardFieldSpec& spec, int index);
+    void MakeField(const CardFieldEntry& entry, int index);
     void FillCities(Region& region);
 
-    std::span<const CardFieldSpec> m_fields;
+    std::span<const CardFieldEntry> m_fields;
     std::vector<std::pair<CardText, std::unique_ptr<CEditEn>>> m_edits;
     std::vector<Region> m_regions;
     std::unique_ptr<CComboxDlg> m_sex;
