@@ -45,7 +45,10 @@ void DrawToolbar(Canvas& dc, const RECT& r, std::u16string_view items, COLORREF 
     int x = 8;
     for (size_t from = 0; from <= items.size();) {
         std::u16string item = Split(items, from);
-        if (item.empty()) continue;
+        if (item.empty()) {  // an empty item leaves room, as for a plug-in's button
+            if (from <= items.size()) x += 30;
+            continue;
+        }
         int w = dc.GetTextExtent(item, UiFont()).cx + 18;
         RECT b{x, 4, x + w, r.Height() - 4};
         dc.FrameRect(b, Darker(bg, 18));
@@ -56,12 +59,12 @@ void DrawToolbar(Canvas& dc, const RECT& r, std::u16string_view items, COLORREF 
 }
 
 // Tabs on the first line, the groups of the chosen tab below.
-void DrawRibbon(Canvas& dc, const RECT& r, std::u16string_view spec) {
+void DrawRibbon(Canvas& dc, const RECT& r, std::u16string_view layout) {
     dc.FillSolidRect(r, RGB(255, 255, 255));
     RECT tabs{0, 0, r.right, 26};
     dc.FillSolidRect(tabs, RGB(43, 87, 154));
     size_t from = 0;
-    std::u16string tabList = Split(spec, from);
+    std::u16string tabList = Split(layout, from);
     int x = 10, i = 0;
     for (size_t t = 0; t <= tabList.size(); ++i) {
         size_t space = tabList.find(u' ', t);
@@ -78,8 +81,8 @@ void DrawRibbon(Canvas& dc, const RECT& r, std::u16string_view spec) {
     dc.FillSolidRect({0, 26, r.right, r.bottom}, RGB(245, 246, 247));
     dc.DrawLine(0, r.bottom - 1, r.right, r.bottom - 1, RGB(210, 210, 210));
     x = 8;
-    while (from <= spec.size()) {
-        std::u16string group = Split(spec, from);
+    while (from <= layout.size()) {
+        std::u16string group = Split(layout, from);
         if (group.empty()) continue;
         size_t colon = group.find(u':');
         std::u16string name = group.substr(0, colon);

@@ -269,7 +269,7 @@ ComposeWindow MailDesktop::Foxmail7(const ComposeOptions& o) {
     HWND bar = b.Child(editor, u"TFoxHTMLEditorToolbar", u"", R(0, 0, cw, 30), Panel(bg));
     HWND dock = b.Child(bar, u"TTBXDock", u"", R(0, 0, cw, 30), Panel(bg));
     c.parent = b.Child(dock, u"TTBXToolbar", u"editorToolBar", R(0, 0, cw, 30),
-                       Toolbar(bg, u"字体|字号|B|I|U|颜色|对齐|编号|表情|图片"));
+                       Toolbar(bg, u"|字体|字号|B|I|U|颜色|对齐|编号|表情|图片"));
     c.body = b.Body(editor, R(0, 30, cw, ch - 36 - top - 30), u"Internet Explorer_Server");
     return c;
 }
