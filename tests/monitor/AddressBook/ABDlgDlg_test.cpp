@@ -8,6 +8,7 @@
 #include "platform/Profile.h"
 #include "platform/gfx/WindowDefs.h"
 #include "support/BookWindowSupport.h"
+#include "support/WindowIcons.h"
 
 using namespace plat;
 using booktest::BookTest;
@@ -35,6 +36,7 @@ TEST_F(BookTest, ShowingLoadsBothTreesAndListsThePrivateTopGroup) {
     OpenFor(7);
     EXPECT_TRUE(IsWindowVisible(H()));
     EXPECT_EQ(GetWindowText(H()), u"Quillnet企业邮箱通讯录");
+    EXPECT_TRUE(qntest::HasProgramIcons(H()));
     ASSERT_GE(book->SystemMenu().size(), 2u);
     EXPECT_EQ(std::u16string(book->SystemMenu()[0].text), u"还原(&R)");
     EXPECT_EQ(std::u16string(book->SystemMenu()[1].text), u"最小化(&N)");
