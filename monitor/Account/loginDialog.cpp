@@ -78,7 +78,7 @@ bool loginDialog::IsAutoLogin() const {
 
 bool loginDialog::OnInitDialog() {
     CExDialog::OnInitDialog();
-    (void)LoadResourceIcon(144);
+    SetWindowIcons(m_hWnd, kProgramIconId);
     SetNoResizing(true);
     SetRoundRegion(5, true);
     SetBackgroundBitmap(LoadPackBitmap(u"login_bg.png", ImagePackIndexPath(), ImagePackDataPath()));

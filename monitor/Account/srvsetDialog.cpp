@@ -98,7 +98,7 @@ ServerSettings srvsetDialog::Values() const {
 
 bool srvsetDialog::OnInitDialog() {
     CExDialog::OnInitDialog();
-    (void)LoadResourceIcon(144);
+    SetWindowIcons(m_hWnd, kProgramIconId);
     SetNoResizing(true);
     SetRoundRegion(5, true);
     SetBackgroundBitmap(LoadPackBitmap(u"login_bg.png", ImagePackIndexPath(), ImagePackDataPath()));

@@ -177,6 +177,7 @@ bool CABDlgDlg::OnInitDialog() {
     SetWindowPos(m_hWnd, nullptr, 0, 0, std::max(cx, kBookMinWidth), std::max(cy, kBookMinHeight),
                  SWP_NOMOVE | SWP_NOZORDER);
     SetWindowText(m_hWnd, kTitle);
+    SetWindowIcons(m_hWnd, kProgramIconId);
     SetWindowLongPtr(m_hWnd, GWL_STYLE, GetWindowLongPtr(m_hWnd, GWL_STYLE) | kMinimizeBoxStyle);
 
     m_background = LoadPackBitmap(u"main_bg.png", ImagePackIndexPath(), ImagePackDataPath());

@@ -50,6 +50,7 @@ bool CWebProgressDlg::OnInitDialog() {
                  wa.top + (wa.Height() - kHeight) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetRoundRegion(5, true);
     SetWindowText(m_hWnd, Title().empty() ? kSyncTitle : Title());
+    SetWindowIcons(m_hWnd, kProgramIconId);
 
     m_background = LoadPackImage(u"msgbox_bg.png");
     m_buttonImage = LoadPackImage(u"btn_normal.png");

@@ -58,6 +58,7 @@ bool aboutDialog::OnInitDialog() {
     CExDialog::OnInitDialog();
     SetWindowPos(m_hWnd, nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
     SetWindowText(m_hWnd, u"关于Quillnet");
+    SetWindowIcons(m_hWnd, kProgramIconId);
     SetRoundRegion(5, true);
 
     m_versionLine = Format(u"当前版本：%s", ReadVersionText());

@@ -77,6 +77,7 @@ bool CCardSetupDlg::OnInitDialog() {
     CExDialog::OnInitDialog();
     SetWindowPos(m_hWnd, nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
     SetWindowText(m_hWnd, kCardTitle);
+    SetWindowIcons(m_hWnd, kProgramIconId);
     SetBackgroundBitmap(LoadPackBitmap(u"set_form.png", ImagePackIndexPath(), ImagePackDataPath()));
     SetRoundRegion(5, true);
     for (const Element& e : kElements) {

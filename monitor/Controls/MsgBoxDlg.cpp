@@ -24,7 +24,7 @@ const Font& CMsgBoxDlg::TextFont() { return ExDefaultFont(); }
 
 bool CMsgBoxDlg::OnInitDialog() {
     CExDialog::OnInitDialog();
-    (void)LoadResourceIcon(144);
+    SetWindowIcons(m_hWnd, kProgramIconId);
 
     // Size class and lines.
     const Font& font = TextFont();

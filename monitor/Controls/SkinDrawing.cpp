@@ -5,19 +5,28 @@
 
 #include "platform/Format.h"
 #include "platform/Path.h"
+#include "platform/gfx/Icon.h"
 
 using namespace plat;
 
-const Bitmap& LoadResourceIcon(int id) {
+HICON LoadResourceIcon(int id, int size) {
     static std::mutex lock;
-    static std::map<int, Bitmap> icons;
+    static std::map<std::pair<int, int>, HICON> icons;
     std::lock_guard<std::mutex> l(lock);
-    auto it = icons.find(id);
-    if (it == icons.end())
-        it = icons.emplace(id, Bitmap::LoadFile(JoinPath({ProgramFolder(), u"res",
-                                                          Format(u"icon_%d.ico", id)})))
-                 .first;
-    return it->second;
+    auto it = icons.find({id, size});
+    if (it != icons.end()) return it->second;
+    HICON icon = LoadIconFile(JoinPath({ProgramFolder(), u"res", Format(u"icon_%d.ico", id)}),
+                              size, size);
+    // A missing file is looked for again next time.
+    if (icon) icons.emplace(std::make_pair(id, size), icon);
+    return icon;
+}
+
+void SetWindowIcons(HWND hwnd, int id) {
+    SendMessage(hwnd, WM_SETICON, ICON_BIG,
+                reinterpret_cast<LPARAM>(LoadResourceIcon(id, GetSystemMetrics(SM_CXICON))));
+    SendMessage(hwnd, WM_SETICON, ICON_SMALL,
+                reinterpret_cast<LPARAM>(LoadResourceIcon(id, GetSystemMetrics(SM_CXSMICON))));
 }
 
 void DrawNinePart(Canvas& dc, const CPackImage* image, int w, int h) {

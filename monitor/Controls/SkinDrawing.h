@@ -13,8 +13,16 @@ constexpr plat::COLORREF kSkinFocusBorderColour = plat::RGB(61, 123, 208);
 constexpr plat::COLORREF kSkinSelectionColour = plat::RGB(214, 230, 250);
 constexpr plat::COLORREF kSkinHoverColour = plat::RGB(236, 243, 252);
 
-// The program's icon resources (144: the program icon), loaded once.
-const plat::Bitmap& LoadResourceIcon(int id);
+// The program's icon, its windows' big and small icon.
+constexpr int kProgramIconId = 144;
+
+// An icon resource of the program (res/icon_<id>.ico) at a size, loaded once
+// and kept for the program's life, as the system's shared icons are: never
+// destroyed by the windows that show it. Null when the file is missing.
+plat::HICON LoadResourceIcon(int id, int size);
+// Gives the window both icons from an icon resource: the big one at the
+// system's icon size, the small one at its small-icon size.
+void SetWindowIcons(plat::HWND hwnd, int id);
 
 // Draws a 270 x 150 background pattern into width x height: corners as they
 // are, the edges and the middle stretched from thin bands.

@@ -1,7 +1,6 @@
 #include "monitor/Controls/TreeCtrlSp.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "monitor/Common/SkinPack.h"
 #include "monitor/Controls/SkinDrawing.h"
@@ -13,8 +12,24 @@ struct CTreeNode {
     std::u16string text;
     uintptr_t data = 0;
     bool expanded = false;
+    int level = 0;  // 0 for a top-level group
     CTreeNode* parent = nullptr;
     std::vector<std::unique_ptr<CTreeNode>> children;
+
+    CTreeNode() = default;
+    CTreeNode(const CTreeNode&) = delete;
+    CTreeNode& operator=(const CTreeNode&) = delete;
+    // The groups below go one at a time, each without children of its own by
+    // then, so that a chain thousands deep never nests destructors.
+    ~CTreeNode() {
+        std::vector<std::unique_ptr<CTreeNode>> pending = std::move(children);
+        while (!pending.empty()) {
+            std::unique_ptr<CTreeNode> node = std::move(pending.back());
+            pending.pop_back();
+            for (auto& child : node->children) pending.push_back(std::move(child));
+            node->children.clear();
+        }
+    }
 };
 
 namespace {
@@ -33,16 +48,35 @@ bool CTreeCtrlSp::Create(HWND parent, int id, const RECT& r) {
     return true;
 }
 
-void CTreeCtrlSp::Flatten(const std::vector<std::unique_ptr<CTreeNode>>& nodes) {
-    for (const auto& n : nodes) {
-        m_visible.push_back(n.get());
-        if (n->expanded) Flatten(n->children);
+// Depth first with a stack of its own: the rows of the open groups in order.
+void CTreeCtrlSp::Flatten() {
+    m_visible.clear();
+    std::vector<CTreeNode*> pending;
+    for (auto it = m_roots.rbegin(); it != m_roots.rend(); ++it) pending.push_back(it->get());
+    while (!pending.empty()) {
+        CTreeNode* node = pending.back();
+        pending.pop_back();
+        m_visible.push_back(node);
+        if (!node->expanded) continue;
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            pending.push_back(it->get());
     }
 }
 
+int CTreeCtrlSp::CountSubtree(const CTreeNode* node) {
+    int n = 0;
+    std::vector<const CTreeNode*> pending{node};
+    while (!pending.empty()) {
+        const CTreeNode* next = pending.back();
+        pending.pop_back();
+        ++n;
+        for (const auto& child : next->children) pending.push_back(child.get());
+    }
+    return n;
+}
+
 void CTreeCtrlSp::Rebuild() {
-    m_visible.clear();
-    Flatten(m_roots);
+    Flatten();
     // The selection lives on the item; the rows only mirror it.
     int row = RowOfItem(m_selected);
     RowsChanged();
@@ -54,9 +88,15 @@ HTREEITEM CTreeCtrlSp::InsertItem(std::u16string_view text, HTREEITEM parent, ui
     node->text = text;
     node->data = data;
     node->parent = parent;
+    node->level = parent ? parent->level + 1 : 0;
     HTREEITEM h = node.get();
     (parent ? parent->children : m_roots).push_back(std::move(node));
-    Rebuild();
+    ++m_count;
+    // Below a closed group the rows stay as they are; only its icon may change.
+    if (parent && !parent->expanded)
+        Redraw();
+    else
+        Rebuild();
     return h;
 }
 
@@ -77,6 +117,7 @@ bool CTreeCtrlSp::DeleteItem(HTREEITEM item) {
     bool lostSelection = m_selected != nullptr;
     Forget(item);
     lostSelection = lostSelection && !m_selected;
+    m_count -= CountSubtree(item);
     siblings.erase(it);
     Rebuild();
     if (lostSelection) OnSelectionChanged();
@@ -87,6 +128,7 @@ void CTreeCtrlSp::DeleteAllItems() {
     bool hadSelection = m_selected != nullptr;
     m_selected = nullptr;
     m_roots.clear();
+    m_count = 0;
     SetTopLine(0);
     Rebuild();
     // As the system's tree does: the parent hears that nothing is selected.
@@ -118,15 +160,7 @@ HTREEITEM CTreeCtrlSp::GetNextSiblingItem(HTREEITEM item) const {
 bool CTreeCtrlSp::ItemHasChildren(HTREEITEM item) const { return item && !item->children.empty(); }
 bool CTreeCtrlSp::IsExpanded(HTREEITEM item) const { return item && item->expanded; }
 
-int CTreeCtrlSp::GetCount() const {
-    std::function<int(const std::vector<std::unique_ptr<CTreeNode>>&)> count =
-        [&](const auto& nodes) {
-            int n = 0;
-            for (const auto& c : nodes) n += 1 + count(c->children);
-            return n;
-        };
-    return count(m_roots);
-}
+int CTreeCtrlSp::GetCount() const { return m_count; }
 
 bool CTreeCtrlSp::Expand(HTREEITEM item, ExpandCode code) {
     if (!item) return false;
@@ -171,15 +205,12 @@ int CTreeCtrlSp::RowOfItem(HTREEITEM item) const {
     return it == m_visible.end() ? -1 : int(it - m_visible.begin());
 }
 
-int CTreeCtrlSp::Level(HTREEITEM item) const {
-    int level = 0;
-    for (CTreeNode* p = item ? item->parent : nullptr; p; p = p->parent) ++level;
-    return level;
-}
+int CTreeCtrlSp::GetItemLevel(HTREEITEM item) const { return item ? item->level : 0; }
 
 RECT CTreeCtrlSp::IconRect(int row) const {
     RECT r = RowRect(row);
-    int x = r.left + kLeftPad + Level(ItemOfRow(row)) * kIndent;
+    const int indent = std::min(GetItemLevel(ItemOfRow(row)), kMaxIndentLevels);
+    int x = r.left + kLeftPad + indent * kIndent;
     int y = r.top + (r.Height() - kIcon) / 2;
     return {x, y, x + kIcon, y + kIcon};
 }

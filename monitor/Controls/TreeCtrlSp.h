@@ -3,6 +3,9 @@
 // "unexpand1.ico" closed), one selected group. A click on the icon, a double
 // click, or Right and Left open and close a group. A change of the selection
 // reaches the parent as TVN_SELCHANGED and as a selection change of the frame.
+// Every walk over the groups keeps its own stack, so that a chain of groups
+// of any depth is shown, searched and freed without exhausting the thread's;
+// rows stop moving right after kMaxIndentLevels levels.
 #pragma once
 
 #include <memory>
@@ -19,6 +22,7 @@ class CTreeCtrlSp : public CRowView {
 public:
     static constexpr int kDefaultRowHeight = 26;
     static constexpr int kIndent = 16;
+    static constexpr int kMaxIndentLevels = 32;
     enum ExpandCode { TVE_COLLAPSE = 1, TVE_EXPAND = 2, TVE_TOGGLE = 3 };
 
     CTreeCtrlSp();
@@ -36,6 +40,8 @@ public:
     HTREEITEM GetChildItem(HTREEITEM item) const;
     HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
     bool ItemHasChildren(HTREEITEM item) const;
+    // How deep the item is: 0 for a top-level group.
+    int GetItemLevel(HTREEITEM item) const;
     bool IsExpanded(HTREEITEM item) const;
     bool Expand(HTREEITEM item, ExpandCode code);
     int GetCount() const;
@@ -59,12 +65,13 @@ protected:
 
 private:
     void Rebuild();
-    void Flatten(const std::vector<std::unique_ptr<CTreeNode>>& nodes);
-    int Level(HTREEITEM item) const;
+    void Flatten();
+    static int CountSubtree(const CTreeNode* node);
     void Forget(CTreeNode* node);
 
     std::vector<std::unique_ptr<CTreeNode>> m_roots;
     std::vector<HTREEITEM> m_visible;
     HTREEITEM m_selected = nullptr;
+    int m_count = 0;
     plat::Bitmap m_openIcon, m_closedIcon;
 };

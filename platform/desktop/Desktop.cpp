@@ -921,6 +921,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             WindowData* w = Desk().Find(hwnd);
             return w ? LRESULT(w->title.size()) : 0;
         }
+        case WM_SETICON:
+        case WM_GETICON: {
+            auto l = Lock();
+            WindowData* w = Desk().Find(hwnd);
+            if (!w || (wParam != ICON_SMALL && wParam != ICON_BIG)) return 0;
+            HICON& icon = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
+            HICON previous = icon;
+            if (message == WM_SETICON) icon = reinterpret_cast<HICON>(lParam);
+            return reinterpret_cast<LRESULT>(previous);
+        }
         case WM_CLOSE:
             DestroyWindow(hwnd);
             return 0;

@@ -30,6 +30,7 @@ struct WindowData {
     RECT rect;  // relative to the parent's client origin (screen for top-level)
     int id = 0;
     LONG_PTR userData = 0;
+    HICON bigIcon = nullptr, smallIcon = nullptr;  // WM_SETICON's, owned by the setter
     std::optional<Region> region;
     bool invalid = false, erase = false;
     RECT invalidRect;
@@ -44,13 +45,17 @@ struct SentMessage {
     LPARAM lParam = 0;
     LRESULT result = 0;
     bool done = false;
+    bool answered = false;  // done by the window, not by the end of its thread
+    // The waiting thread's queue; cleared when the sender stopped waiting.
     struct ThreadQueue* sender = nullptr;
 };
 
 struct ThreadQueue {
     uint32_t threadId = 0;
     std::deque<MSG> posted;
-    std::deque<SentMessage*> sent;
+    // Shared with the sender, which may stop waiting before the answer (a send
+    // with a time-out).
+    std::deque<std::shared_ptr<SentMessage>> sent;
     bool quitPosted = false;
     int quitCode = 0;
     bool alive = true;

@@ -239,6 +239,9 @@ int GetSystemMetrics(int index) {
     auto l = Lock();
     if (index == SM_CXSCREEN) return Desk().screen.cx;
     if (index == SM_CYSCREEN) return Desk().screen.cy;
+    // The icon sizes of a screen at 96 dots per inch.
+    if (index == SM_CXICON || index == SM_CYICON) return 32;
+    if (index == SM_CXSMICON || index == SM_CYSMICON) return 16;
     return 0;
 }
 

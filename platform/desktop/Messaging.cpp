@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 #include "platform/Error.h"
 #include "platform/desktop/DesktopState.h"
@@ -35,7 +36,7 @@ struct QueueHolder {
         auto l = Lock();
         DesktopState& d = Desk();
         queue->alive = false;
-        for (SentMessage* s : queue->sent) {
+        for (const auto& s : queue->sent) {
             s->done = true;
             if (s->sender) s->sender->wake.notify_all();
         }
@@ -67,13 +68,14 @@ MSG MakeMsg(HWND h, UINT message, WPARAM w, LPARAM l) {
 bool HandleSentLocked(std::unique_lock<std::mutex>& l, ThreadQueue& q) {
     bool any = false;
     while (!q.sent.empty()) {
-        SentMessage* s = q.sent.front();
+        std::shared_ptr<SentMessage> s = q.sent.front();
         q.sent.pop_front();
         any = true;
         l.unlock();
         LRESULT r = CallWindow(s->hwnd, s->message, s->wParam, s->lParam, false);
         l.lock();
         s->result = r;
+        s->answered = true;
         s->done = true;
         if (s->sender) s->sender->wake.notify_all();
     }
@@ -225,37 +227,72 @@ bool AdvanceToNextTimer() {
 
 // --- Sending and posting --------------------------------------------------------------
 
-LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto l = Lock();
+namespace {
+
+// A send to a window: at once on its own thread, else through its thread's
+// queue, waiting until the answer or, with a deadline (real time), until then.
+// False when the window is gone, its thread has ended or the time ran out.
+bool SendLocked(std::unique_lock<std::mutex>& l, HWND hwnd, UINT message, WPARAM wParam,
+                LPARAM lParam, std::optional<uint64_t> deadline, LRESULT& result) {
+    result = 0;
     DesktopState& d = Desk();
     WindowData* w = d.Find(hwnd);
     if (!w) {
         SetLastError(1400);
-        return 0;
+        return false;
     }
     if (w->threadId == ThisThread()) {
         l.unlock();
-        return CallWindow(hwnd, message, wParam, lParam, false);
+        result = CallWindow(hwnd, message, wParam, lParam, false);
+        return true;
     }
     auto it = d.queues.find(w->threadId);
-    if (it == d.queues.end() || !it->second->alive) return 0;
+    if (it == d.queues.end() || !it->second->alive) return false;
     std::shared_ptr<ThreadQueue> target = it->second;
     ThreadQueue& own = OwnQueue();
-    SentMessage s;
-    s.hwnd = hwnd;
-    s.message = message;
-    s.wParam = wParam;
-    s.lParam = lParam;
-    s.sender = &own;
-    target->sent.push_back(&s);
+    auto s = std::make_shared<SentMessage>();
+    s->hwnd = hwnd;
+    s->message = message;
+    s->wParam = wParam;
+    s->lParam = lParam;
+    s->sender = &own;
+    target->sent.push_back(s);
     target->wake.notify_all();
-    while (!s.done) {
+    while (!s->done) {
         // Messages sent to us while we wait are handled, as the system does.
         if (HandleSentLocked(l, own)) continue;
-        if (s.done) break;
-        own.wake.wait(l);
+        if (s->done) break;
+        if (!deadline) {
+            own.wake.wait(l);
+            continue;
+        }
+        const uint64_t now = RealNow();
+        if (now >= *deadline) {
+            // The window still gets the message, as the system's does; its
+            // answer goes nowhere.
+            s->sender = nullptr;
+            SetLastError(1460);  // the system's "timeout" error
+            return false;
+        }
+        own.wake.wait_for(l, std::chrono::milliseconds(*deadline - now));
     }
-    return s.result;
+    result = s->result;
+    return s->answered;  // not when the window's thread ended first
+}
+
+}  // namespace
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto l = Lock();
+    LRESULT result = 0;
+    SendLocked(l, hwnd, message, wParam, lParam, std::nullopt, result);
+    return result;
+}
+
+bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                        LRESULT& result) {
+    auto l = Lock();
+    return SendLocked(l, hwnd, message, wParam, lParam, RealNow() + timeoutMs, result);
 }
 
 void NotifyWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -30,6 +30,10 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using INT_PTR = intptr_t;
 using LONG_PTR = intptr_t;
+// An icon of the graphics layer (platform/gfx/Icon.h). Windows keep only the
+// handle: whoever made the icon owns it and destroys it.
+struct HICON__;
+using HICON = HICON__*;
 
 struct POINT {
     int x = 0, y = 0;
@@ -98,6 +102,8 @@ inline constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_GETICON = 0x007F;
+inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_NCCALCSIZE = 0x0083;
@@ -137,6 +143,11 @@ inline constexpr UINT EM_GETLINECOUNT = 0x00BA;
 inline constexpr UINT EM_REPLACESEL = 0x00C2;
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
 inline constexpr UINT EM_SETREADONLY = 0x00CF;
+
+// Which of a window's two icons WM_SETICON and WM_GETICON mean: the small one
+// is shown in the task bar, the big one when switching between windows.
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
 
 // Mouse-message key flags.
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
@@ -232,6 +243,10 @@ inline constexpr int IDCANCEL = 2;
 // GetSystemMetrics indexes.
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXICON = 11;
+inline constexpr int SM_CYICON = 12;
+inline constexpr int SM_CXSMICON = 49;
+inline constexpr int SM_CYSMICON = 50;
 
 // --- Windows as objects -------------------------------------------------------------
 
@@ -384,6 +399,14 @@ bool GetWindowRgn(HWND hwnd, Region& region);  // false when the window has none
 // the message; while waiting, the calling thread handles messages sent to it.
 // 0 when the window is gone or its thread has ended.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// A send that stops waiting after `timeoutMs` of real time when the window's
+// thread has not answered: false, with the system's timeout error; the window
+// still gets the message later, and its answer is dropped. A window of the
+// calling thread is called at once. The shell asks other programs' windows
+// this way so that a busy program cannot stop it. Only for messages that point
+// to no memory of the caller's (the late answer could write there).
+bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                        LRESULT& result);
 // Queue a message for the window's thread (null window: the calling thread).
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 bool PostThreadMessage(uint32_t threadId, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -1,5 +1,6 @@
 #include "tools/desktop/Targets.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "monitor/AddressBook/ContactListCtrl.h"
@@ -97,10 +98,8 @@ bool RowTexts(HWND h, std::vector<std::u16string>& rows) {
         for (int r = 0;; ++r) {
             HTREEITEM item = tree->ItemOfRow(r);
             if (!item) break;
-            std::u16string indent;
-            for (HTREEITEM p = tree->GetParentItem(item); p; p = tree->GetParentItem(p))
-                indent += u"  ";
-            rows.push_back(indent + tree->GetItemText(item));
+            const int level = std::min(tree->GetItemLevel(item), CTreeCtrlSp::kMaxIndentLevels);
+            rows.push_back(std::u16string(size_t(level) * 2, u' ') + tree->GetItemText(item));
         }
         return true;
     }

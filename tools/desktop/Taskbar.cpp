@@ -4,6 +4,7 @@
 
 #include "platform/Text.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/Icon.h"
 #include "platform/gfx/WindowDefs.h"
 #include "platform/gfx/WindowSurface.h"
 
@@ -14,7 +15,11 @@ using namespace plat;
 namespace {
 
 constexpr int kLauncherWidth = 120, kTaskWidth = 200, kMenuItemHeight = 30, kMenuWidth = 260;
+constexpr int kTaskIcon = 16, kTaskPadding = 8;
 constexpr uintptr_t kRefreshTimer = 1;
+// How long the bar waits for a program to name its icon; a busy program keeps
+// the icon it had.
+constexpr uint32_t kIconQueryMs = 100;
 constexpr LRESULT MA_NOACTIVATE = 3;
 
 const Font& BarFont() {
@@ -189,7 +194,7 @@ void Taskbar::Refresh() {
         if (!(style & WS_VISIBLE) || (ex & WS_EX_TOOLWINDOW) || GetParent(w)) continue;
         std::u16string title = GetWindowText(w);
         if (title.empty()) continue;
-        tasks.push_back({w, title, {x, 4, x + kTaskWidth, kTaskbarHeight - 4}});
+        tasks.push_back({w, title, SmallIconOf(w), {x, 4, x + kTaskWidth, kTaskbarHeight - 4}});
         x += kTaskWidth + 4;
     }
     // Oldest first, as the task bar adds them; z-order would reshuffle them on every click.
@@ -213,6 +218,15 @@ void Taskbar::Refresh() {
         m_shownForeground = fg;
         InvalidateRect(m_hWnd, nullptr, false);
     }
+}
+
+HICON Taskbar::SmallIconOf(HWND hwnd) const {
+    LRESULT icon = 0;
+    if (SendMessageTimeout(hwnd, WM_GETICON, ICON_SMALL, 0, kIconQueryMs, icon))
+        return reinterpret_cast<HICON>(icon);
+    for (const Task& t : m_tasks)
+        if (t.hwnd == hwnd) return t.icon;
+    return nullptr;
 }
 
 void Taskbar::OnClick(int x, int y) {
@@ -262,7 +276,12 @@ void Taskbar::Paint() {
         dc.FillSolidRect(t.rect, front ? RGB(78, 92, 116) : RGB(52, 62, 80));
         dc.FillSolidRect({t.rect.left, t.rect.bottom - 2, t.rect.right, t.rect.bottom},
                          front ? RGB(110, 170, 240) : RGB(70, 84, 106));
-        dc.DrawText(t.title, InflatedRect(t.rect, -8, 0),
+        RECT text = InflatedRect(t.rect, -kTaskPadding, 0);
+        // Drawn at its own 16 x 16; a window without a small icon shows only its title.
+        if (DrawIconEx(dc, text.left, t.rect.top + (t.rect.Height() - kTaskIcon) / 2, t.icon,
+                       kTaskIcon, kTaskIcon))
+            text.left += kTaskIcon + 6;
+        dc.DrawText(t.title, text,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, BarFont(),
                     RGB(235, 238, 244));
     }

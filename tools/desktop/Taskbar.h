@@ -1,7 +1,7 @@
 // The shell's task bar along the bottom of the screen: a launcher that opens a
 // compose window of any supported mail program from a small menu, a button
-// per open window that brings it to the front, and the time. It lives on the
-// "explorer.exe" thread.
+// per open window (its small icon and title) that brings it to the front,
+// and the time. It lives on the "explorer.exe" thread.
 #pragma once
 
 #include <string>
@@ -40,9 +40,13 @@ private:
     struct Task {
         plat::HWND hwnd;
         std::u16string title;
+        plat::HICON icon;  // the window's small icon, drawn at the left of its button
         plat::RECT rect;
-        bool operator==(const Task& o) const { return hwnd == o.hwnd && title == o.title; }
+        bool operator==(const Task& o) const {
+            return hwnd == o.hwnd && title == o.title && icon == o.icon;
+        }
     };
+    plat::HICON SmallIconOf(plat::HWND hwnd) const;
     void Paint();
     void OnClick(int x, int y);
     void Launch(size_t entry);

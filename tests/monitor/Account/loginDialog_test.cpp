@@ -6,6 +6,7 @@
 #include "monitor/Account/AccountFolder.h"
 #include "monitor/Common/Sqlite.h"
 #include "support/LoginWindowSupport.h"
+#include "support/WindowIcons.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST_F(LoginWindowTest, OpensEmptyWithTheSignInButtonOffAndTheFocusInTheAccountB
     EXPECT_EQ(r.Width(), 330);
     EXPECT_EQ(r.Height(), 230);
     EXPECT_EQ(GetWindowText(W()), u"Quillnet通讯录同步插件");
+    EXPECT_TRUE(qntest::HasProgramIcons(W()));
     ASSERT_GE(w.SystemMenu().size(), 2u);
     EXPECT_EQ(std::u16string(w.SystemMenu()[0].text), u"还原(&R)");
     EXPECT_EQ(std::u16string(w.SystemMenu()[1].text), u"最小化(&N)");

@@ -4,6 +4,7 @@
 #include "monitor/Account/srvsetDialog.h"
 
 #include "support/LoginWindowSupport.h"
+#include "support/WindowIcons.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ TEST_F(SettingsWindowTest, OpensWithTheSavedValuesAndTheFocusOnTheFirstHost) {
     EXPECT_EQ(r.Width(), 330);
     EXPECT_EQ(r.Height(), 300);
     EXPECT_EQ(GetWindowText(s.GetSafeHwnd()), u"服务器设置");
+    EXPECT_TRUE(qntest::HasProgramIcons(s.GetSafeHwnd()));
     EXPECT_EQ(BoxText(srvsetDialog::kMailHostEdit), u"mail.quillnet.test");
     EXPECT_EQ(BoxText(srvsetDialog::kMailPortEdit), u"");
     EXPECT_EQ(BoxText(srvsetDialog::kSmtpHostEdit), u"127.0.0.1");

@@ -8,6 +8,7 @@
 #include "platform/Profile.h"
 #include "platform/gfx/WindowDefs.h"
 #include "support/BookWindowSupport.h"
+#include "support/WindowIcons.h"
 
 using namespace plat;
 using booktest::BookTest;
@@ -35,6 +36,7 @@ TEST_F(BookTest, ShowingLoadsBothTreesAndListsThePrivateTopGroup) {
     OpenFor(7);
     EXPECT_TRUE(IsWindowVisible(H()));
     EXPECT_EQ(GetWindowText(H()), u"Quillnet企业邮箱通讯录");
+    EXPECT_TRUE(qntest::HasProgramIcons(H()));
     ASSERT_GE(book->SystemMenu().size(), 2u);
     EXPECT_EQ(std::u16string(book->SystemMenu()[0].text), u"还原(&R)");
     EXPECT_EQ(std::u16string(book->SystemMenu()[1].text), u"最小化(&N)");
@@ -496,4 +498,64 @@ TEST_F(BookTest, AMinimisedBookIsRestoredByTheNextRequest) {
     EXPECT_TRUE(IsWindowVisible(H()));
     EXPECT_EQ(GetForegroundWindow(), H());
     EXPECT_EQ(book->ClientKind(), 8);
+}
+
+// A chain of groups 100,000 deep, loaded from the book as every showing loads
+// it, then opened down to its deepest group, drawn, clicked, closed and
+// emptied: every walk keeps a stack of its own, and the rows stop moving
+// right after 32 levels.
+TEST_F(BookTest, AChainOfGroupsAHundredThousandDeepIsOpenedDrawnClickedAndEmptied) {
+    constexpr int kDepth = 100000, kFirst = 10, kLast = kFirst + kDepth - 1;
+    synctest::ExecSql(
+        db, "WITH RECURSIVE chain(n) AS (SELECT 10 UNION ALL SELECT n+1 FROM chain WHERE n < " +
+                std::to_string(kLast) +
+                ") INSERT INTO contact_group_share(id,parent_id,name,type,depth) "
+                "SELECT n, CASE n WHEN 10 THEN 1 ELSE n-1 END, 'g'||n, 4, n-9 FROM chain;"
+                "INSERT INTO contact_share (id,cg_id,name,email,mobile,sortid) VALUES "
+                "(50," + std::to_string(kLast) + ",'深处','deep@yunfan.cn','',0);");
+    OpenFor(7);
+    CTreeCtrlSp& tree = book->GroupTree();
+    const auto item = [&](int id) { return book->ItemOfNode(Dir().FindNode(id, true)); };
+    EXPECT_EQ(tree.GetCount(), 7 + kDepth);
+    const HTREEITEM deepest = item(kLast);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(tree.GetItemLevel(deepest), kDepth);
+
+    // Selecting it opens every group above it and lists its contact.
+    SelectGroup(kLast, true);
+    EXPECT_EQ(tree.GetSelectedItem(), deepest);
+    EXPECT_EQ(Listed(), Strings{"深处"});
+    // Rows: the private book's three, the shared top, 云帆科技, then the chain.
+    const int row = tree.RowOfItem(deepest);
+    EXPECT_EQ(row, 5 + kDepth - 1);
+    EXPECT_EQ(tree.ItemOfRow(row + 1), nullptr);
+    const int level31 = tree.IconRect(tree.RowOfItem(item(kFirst + 30))).left;
+    const int level32 = tree.IconRect(tree.RowOfItem(item(kFirst + 31))).left;
+    EXPECT_EQ(level32 - level31, CTreeCtrlSp::kIndent);
+    EXPECT_EQ(tree.IconRect(row).left, level32) << "the indentation stops at 32 levels";
+
+    // Drawn where it is scrolled to, and a click on the row above selects that group.
+    const int paints = GetPaintCount(tree.GetSafeHwnd());
+    InvalidateRect(tree.GetSafeHwnd(), nullptr, true);
+    UpdateWindow(tree.GetSafeHwnd());
+    EXPECT_EQ(GetPaintCount(tree.GetSafeHwnd()), paints + 1);
+    ClickRow(tree, row - 1);
+    EXPECT_EQ(tree.GetSelectedItem(), item(kLast - 1));
+    EXPECT_EQ(Listed(), Strings{});
+
+    // Closing the chain's first group takes the selection up to it.
+    tree.Expand(item(kFirst), CTreeCtrlSp::TVE_COLLAPSE);
+    EXPECT_EQ(tree.GetSelectedItem(), item(kFirst));
+    EXPECT_EQ(tree.RowOfItem(deepest), -1);
+    EXPECT_EQ(tree.ItemOfRow(6), nullptr);
+
+    // The next showing empties the tree and loads it again.
+    SelectGroup(kLast, true);
+    book->ShowBook();
+    Pump();
+    EXPECT_EQ(tree.GetCount(), 7 + kDepth);
+    EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()), u"私有通讯录");
+    tree.DeleteAllItems();
+    EXPECT_EQ(tree.GetCount(), 0);
+    EXPECT_EQ(tree.ItemOfRow(0), nullptr);
 }

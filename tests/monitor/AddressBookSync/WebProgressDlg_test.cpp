@@ -8,6 +8,7 @@
 #include "platform/gfx/WindowDefs.h"
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
+#include "support/WindowIcons.h"
 
 using namespace plat;
 using qntest::ControlsTest;
@@ -57,6 +58,7 @@ protected:
 TEST_F(WebProgressDlgTest, StartsHiddenWithTitleAndTextShownAsForCommandThree) {
     EXPECT_FALSE(IsWindowVisible(h));
     EXPECT_EQ(GetWindowText(h), u"同步web联系人");
+    EXPECT_TRUE(qntest::HasProgramIcons(h));
     EXPECT_EQ(dlg->Text(), u"正在同步个人通讯录...");
     RECT r;
     GetWindowRect(h, r);

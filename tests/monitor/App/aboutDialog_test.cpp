@@ -4,6 +4,7 @@
 #include "monitor/App/nullDialog.h"
 #include "platform/gfx/Screenshot.h"
 #include "support/MonitorTestSupport.h"
+#include "support/WindowIcons.h"
 
 using namespace plat;
 using qntest::MonitorTest;
@@ -34,6 +35,7 @@ TEST_F(AboutDialogTest, TheVersionLineShowsWhatVersionTxtHoldsUpTo255Bytes) {
         monitor.ShowAboutBox(nullptr);
         ASSERT_NE(monitor.AboutBox(), nullptr);
         EXPECT_EQ(monitor.AboutBox()->VersionLine(), c.line);
+        EXPECT_TRUE(qntest::HasProgramIcons(monitor.AboutBox()->GetSafeHwnd()));
         monitor.CloseAboutBox();
         Pump();
     }

@@ -9,6 +9,7 @@
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
 #include "support/SyncTestSupport.h"
+#include "support/WindowIcons.h"
 
 using namespace plat;
 
@@ -80,6 +81,7 @@ TEST_F(CardTest, EveryPageShowsItsFieldsReadOnly) {
     HWND h = card->GetSafeHwnd();
     EXPECT_TRUE(IsWindowVisible(h));
     EXPECT_EQ(GetWindowText(h), u"联系人卡片");
+    EXPECT_TRUE(qntest::HasProgramIcons(h));
     RECT r;
     GetWindowRect(h, r);
     EXPECT_EQ(r.Width(), 528);

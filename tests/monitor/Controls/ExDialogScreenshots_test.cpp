@@ -6,6 +6,7 @@
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
 #include "monitor/Controls/SkinDrawing.h"
+#include "platform/gfx/Icon.h"
 #include "platform/gfx/Screenshot.h"
 
 using namespace plat;
@@ -47,7 +48,7 @@ void FrameWithEveryKind(RecordingFrame& g) {
                       {u"12", false, RGB(220, 0, 0)},
                       {u" 个！", false, RGB(25, 25, 25)}});
     CExControl& image = g.AddControl(21, kExImage);
-    image.m_bitmap = LoadResourceIcon(144);
+    image.m_bitmap = GetIconImage(LoadResourceIcon(kProgramIconId, 32));
     g.SetBounds(image, 25, 72, 32, 32);
     CExControl& centred = g.AddControl(22, kExStaticText);
     g.SetBounds(centred, 65, 80, 240, 15);

@@ -2,6 +2,7 @@
 // positions, stacking and closing on the desktop clock.
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
+#include "support/WindowIcons.h"
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
 #include "platform/gfx/WindowSurface.h"
@@ -51,6 +52,7 @@ TEST_F(ControlsTest, APlainBoxGrowsWithItsParagraphsAndWrapsByMeasuredWidth) {
     GetWindowRect(box->GetSafeHwnd(), r);
     EXPECT_EQ(r.Width(), 360);
     EXPECT_EQ(r.Height(), 100 + 16 * 3);
+    EXPECT_TRUE(qntest::HasProgramIcons(box->GetSafeHwnd()));
 
     // A long text without blanks breaks between any two characters, each line
     // within 310 pixels; an empty paragraph gives no line.

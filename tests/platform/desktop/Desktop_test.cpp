@@ -239,3 +239,41 @@ TEST_F(DesktopTest, WindowFromPointFindsTheDeepestVisibleWindowInsideItsRegion) 
     EXPECT_FALSE(got.Contains(0, 0));
     EXPECT_TRUE(got.Contains(25, 0));
 }
+
+TEST_F(DesktopTest, AWindowKeepsABigAndASmallIconAndSettingOneGivesBackThePrevious) {
+    // The desktop only keeps the handles, so any values serve.
+    const auto icon = [](uintptr_t v) { return LPARAM(v); };
+    ScriptedWindow first, second;
+    HWND a = first.MakeTop(u"Frame");
+    HWND b = second.MakeTop(u"Frame");
+    EXPECT_EQ(SendMessage(a, WM_GETICON, ICON_BIG), 0);
+    EXPECT_EQ(SendMessage(a, WM_GETICON, ICON_SMALL), 0);
+
+    EXPECT_EQ(SendMessage(a, WM_SETICON, ICON_BIG, icon(0x110)), 0);
+    EXPECT_EQ(SendMessage(a, WM_SETICON, ICON_SMALL, icon(0x220)), 0);
+    EXPECT_EQ(SendMessage(a, WM_GETICON, ICON_BIG), icon(0x110));
+    EXPECT_EQ(SendMessage(a, WM_GETICON, ICON_SMALL), icon(0x220));
+    EXPECT_EQ(SendMessage(a, WM_SETICON, ICON_BIG, icon(0x330)), icon(0x110));
+    EXPECT_EQ(SendMessage(a, WM_GETICON, ICON_BIG), icon(0x330));
+    EXPECT_EQ(SendMessage(a, WM_GETICON, ICON_SMALL), icon(0x220)) << "the other kind stays";
+    EXPECT_EQ(SendMessage(a, WM_SETICON, ICON_SMALL, 0), icon(0x220));
+    EXPECT_EQ(SendMessage(a, WM_GETICON, ICON_SMALL), 0);
+
+    // A kind of icon the desktop does not know changes nothing.
+    EXPECT_EQ(SendMessage(a, WM_SETICON, 7, icon(0x440)), 0);
+    EXPECT_EQ(SendMessage(a, WM_GETICON, 7), 0);
+    EXPECT_EQ(SendMessage(a, WM_GETICON, ICON_BIG), icon(0x330));
+    EXPECT_EQ(SendMessage(b, WM_GETICON, ICON_BIG), 0) << "each window has its own";
+
+    // A window that answers the question itself is asked; the stored icon is
+    // what the standard procedure gives.
+    second.SetHandler([](UINT m, WPARAM w, LPARAM, LRESULT& r) {
+        if (m != WM_GETICON || w != ICON_SMALL) return false;
+        r = 0x550;
+        return true;
+    });
+    EXPECT_EQ(SendMessage(b, WM_GETICON, ICON_SMALL), icon(0x550));
+    EXPECT_EQ(DefWindowProc(b, WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_TRUE(DestroyWindow(a));
+    EXPECT_EQ(SendMessage(a, WM_GETICON, ICON_BIG), 0);
+}

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "support/DesktopTestSupport.h"
+#include "platform/Error.h"
 #include "platform/Sync.h"
 
 using namespace plat;
@@ -314,4 +315,45 @@ TEST_F(DesktopTest, AnIdleHookCanWaitForAWorkersPostWhileTheClockStandsStill) {
     worker.join();
     EXPECT_EQ(ClockNow(), 0u);
     EXPECT_EQ(w.CountMessages(WM_TIMER), 0u);
+}
+
+TEST_F(DesktopTest, ASendWithATimeOutStopsWaitingForABusyThreadWhoseWindowStillGetsTheMessage) {
+    std::promise<void> blocked, release;
+    std::shared_future<void> released = release.get_future().share();
+    constexpr UINT kBlock = WM_USER + 4;
+    std::atomic<int> asked{0};
+    WorkerWindowThread worker([&](UINT m, WPARAM w, LPARAM, LRESULT& r) {
+        if (m == kBlock) {
+            blocked.set_value();
+            released.wait();
+        }
+        if (m != kAsk) return m == kBlock;
+        ++asked;
+        r = LRESULT(w) * 2;
+        return true;
+    });
+    // The worker's thread is held in a handler: the send gives up.
+    ASSERT_TRUE(PostMessage(worker.Hwnd(), kBlock));
+    blocked.get_future().wait();
+    LRESULT result = 99;
+    EXPECT_FALSE(SendMessageTimeout(worker.Hwnd(), kAsk, 3, 0, 50, result));
+    EXPECT_EQ(GetLastError(), 1460u);
+    EXPECT_EQ(result, 0);
+    release.set_value();
+    // Free again, it answers; the message it was too busy for came first.
+    EXPECT_TRUE(SendMessageTimeout(worker.Hwnd(), kAsk, 4, 0, 10000, result));
+    EXPECT_EQ(result, 8);
+    EXPECT_EQ(asked.load(), 2);
+
+    // A window of the calling thread is called at once; a gone one fails.
+    ScriptedWindow mine([](UINT m, WPARAM, LPARAM, LRESULT& r) {
+        r = m == kAsk ? 7 : 0;
+        return m == kAsk;
+    });
+    HWND h = mine.MakeTop(u"Mine");
+    EXPECT_TRUE(SendMessageTimeout(h, kAsk, 0, 0, 0, result));
+    EXPECT_EQ(result, 7);
+    mine.DestroyWindow();
+    EXPECT_FALSE(SendMessageTimeout(h, kAsk, 0, 0, 10000, result));
+    EXPECT_EQ(GetLastError(), 1400u);
 }
