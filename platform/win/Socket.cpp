@@ -102,8 +102,11 @@ Socket& Socket::operator=(Socket&& other) noexcept {
 bool Socket::Create() {
     Close();
     if (!StartWinsock()) return Fail();
-    // Not inherited by the programs we start.
-    SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    // Not inherited by the programs we start. Overlapped, as socket() makes
+    // them: on a socket without that flag the receive and send time-outs never
+    // take effect, and a silent peer would hold a blocking call for ever.
+    SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                            WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET) return Fail();
     m_fd = intptr_t(s);
     return true;
