@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DescriptorOwner.h"
+
 namespace plat {
 
 bool FileExists(std::u16string_view path);       // a file, not a folder
@@ -29,7 +31,7 @@ std::vector<std::u16string> ListDirectory(std::u16string_view path);
 bool DiskFreeBytes(std::u16string_view path, uint64_t& freeBytes);
 
 // An open file, as the system's file handle: unbuffered reads and writes.
-class File {
+class File : public DescriptorOwner<File> {
 public:
     enum Flags : unsigned {
         kRead = 1,
@@ -43,11 +45,9 @@ public:
     enum Origin { kBegin, kCurrent, kEnd };
 
     File() = default;
-    ~File();
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
+    ~File() { Close(); }
+    File(File&&) noexcept = default;
+    File& operator=(File&&) noexcept = default;
 
     bool Open(std::u16string_view path, unsigned flags);
     void Close();
@@ -59,9 +59,6 @@ public:
     int64_t Seek(int64_t offset, Origin origin);  // new position or -1
     int64_t Length() const;                         // -1 on error
     bool Flush();
-
-private:
-    intptr_t m_fd = -1;  // the descriptor, or the HANDLE
 };
 
 }  // namespace plat

@@ -30,9 +30,11 @@ struct HttpTlsOptions {
 
 // Codes the layer above tests for.
 #ifdef _WIN32
-constexpr uint32_t kErrorHttpAborted = 995;  // ERROR_OPERATION_ABORTED
+constexpr uint32_t kErrorHttpAborted = 995;     // ERROR_OPERATION_ABORTED
+constexpr uint32_t kErrorHttpTimedOut = 12002;  // ERROR_INTERNET_TIMEOUT
 #else
-constexpr uint32_t kErrorHttpAborted = 125;  // the abort check ended the request
+constexpr uint32_t kErrorHttpAborted = 125;   // the abort check ended the request
+constexpr uint32_t kErrorHttpTimedOut = 110;  // the server was silent too long
 #endif
 
 class HttpRequest {

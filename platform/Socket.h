@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/DescriptorOwner.h"
+
 namespace plat {
 
 // An address in host byte order: 127.0.0.1 is 0x7F000001.
@@ -32,16 +34,14 @@ constexpr uint32_t kErrorWouldBlock = 11;  // a non-blocking socket has nothing 
 constexpr uint32_t kErrorRefused = 111;
 #endif
 
-class Socket {
+class Socket : public DescriptorOwner<Socket> {
 public:
     static constexpr uint32_t kNoTimeout = 0xFFFFFFFF;
 
     Socket() = default;
-    ~Socket();
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    Socket(Socket&& other) noexcept;
-    Socket& operator=(Socket&& other) noexcept;
+    ~Socket() { Close(); }
+    Socket(Socket&&) noexcept = default;
+    Socket& operator=(Socket&&) noexcept = default;
 
     // A fresh TCP socket; an open one is closed first.
     bool Create();
@@ -70,9 +70,6 @@ public:
     uint16_t LocalPort() const;
     // The next connection, or a closed socket after `timeoutMs` or an error.
     Socket Accept(uint32_t timeoutMs = kNoTimeout);
-
-private:
-    intptr_t m_fd = -1;  // the descriptor, or the Winsock SOCKET
 };
 
 }  // namespace plat

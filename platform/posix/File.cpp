@@ -123,27 +123,6 @@ int64_t FileSize(std::u16string_view path) {
     return int64_t(st.st_size);
 }
 
-bool ReadFile(std::u16string_view path, std::string& bytes) {
-    File f;
-    if (!f.Open(path, File::kRead)) return false;
-    bytes.clear();
-    int64_t len = f.Length();
-    if (len > 0) bytes.reserve(size_t(len));
-    char buf[65536];
-    for (;;) {
-        int64_t n = f.Read(buf, sizeof buf);
-        if (n < 0) return false;
-        if (n == 0) return true;
-        bytes.append(buf, size_t(n));
-    }
-}
-
-bool WriteFile(std::u16string_view path, std::string_view bytes) {
-    File f;
-    if (!f.Open(path, File::kWrite | File::kCreate | File::kTruncate)) return false;
-    return f.Write(bytes.data(), bytes.size());
-}
-
 std::vector<std::u16string> ListDirectory(std::u16string_view path) {
     std::vector<std::u16string> names;
     DIR* d = ::opendir(NativePath(path).c_str());
@@ -169,19 +148,6 @@ bool DiskFreeBytes(std::u16string_view path, uint64_t& freeBytes) {
     if (::statvfs(NativePath(p).c_str(), &vs) != 0) return Fail();
     freeBytes = uint64_t(vs.f_bavail) * uint64_t(vs.f_frsize);
     return true;
-}
-
-File::~File() { Close(); }
-
-File::File(File&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
 }
 
 bool File::Open(std::u16string_view path, unsigned flags) {

@@ -47,7 +47,7 @@ bool SameName(std::string_view a, std::string_view b) {
 uint32_t ErrorOf(CURLcode code, long osErrno) {
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
-            return ETIMEDOUT;
+            return kErrorHttpTimedOut;
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
             return EHOSTUNREACH;
@@ -277,7 +277,7 @@ struct HttpRequest::Impl {
             // Until the connection stands the library's own connect time-out rules.
             uint32_t limit = connected ? silenceMs : timeouts.connectMs;
             if (now - quietSince >= limit) {
-                Fail(ETIMEDOUT);
+                Fail(kErrorHttpTimedOut);
                 return false;
             }
             uint64_t left = limit - (now - quietSince);

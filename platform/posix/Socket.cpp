@@ -11,7 +11,6 @@
 #include <cerrno>
 
 #include "platform/Error.h"
-#include "platform/Format.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
 
@@ -91,23 +90,6 @@ bool ResolveIpv4(std::u16string_view host, Ipv4Address& address) {
     return true;
 }
 
-std::u16string FormatIpv4(Ipv4Address a) {
-    return Format(u"%d.%d.%d.%d", (a >> 24) & 255, (a >> 16) & 255, (a >> 8) & 255, a & 255);
-}
-
-Socket::~Socket() { Close(); }
-
-Socket::Socket(Socket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
 bool Socket::Create() {
     Close();
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -153,17 +135,6 @@ int64_t Socket::Send(const void* data, size_t length) {
         }
         return n;
     }
-}
-
-bool Socket::SendAll(const void* data, size_t length) {
-    const char* p = static_cast<const char*>(data);
-    while (length > 0) {
-        int64_t n = Send(p, length);
-        if (n <= 0) return false;
-        p += n;
-        length -= size_t(n);
-    }
-    return true;
 }
 
 int64_t Socket::Recv(void* buffer, size_t length) {

@@ -1,19 +1,47 @@
 #include "platform/IniFile.h"
 
-#include <windows.h>
-
 #include <string>
+
+#include "platform/win/WinString.h"
 
 namespace plat {
 
+namespace {
+
+// Windows does not replace a file that is open at that moment, whatever the
+// sharing: a reader in another process (they read without the writers' lock)
+// or a virus scanner holds it for a moment. The move is tried again meanwhile.
+constexpr int kMoveAttempts = 200;
+constexpr DWORD kMoveRetryMs = 10;
+
+bool MoveOver(const std::wstring& from, const std::wstring& to) {
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DWORD error = ::GetLastError();
+        DWORD attributes = ::GetFileAttributesW(to.c_str());
+        bool busy = error == ERROR_SHARING_VIOLATION ||
+                    (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+                     !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)));
+        if (!busy || attempt == kMoveAttempts) {
+            ::SetLastError(error);
+            return false;
+        }
+        ::Sleep(kMoveRetryMs);
+    }
+}
+
+}  // namespace
+
 // The new content beside the old, flushed, then moved over it in one step.
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes) {
-    const std::wstring target(reinterpret_cast<const wchar_t*>(path.data()), path.size());
+    const std::wstring target = win::Wide(path);
     const std::wstring temporary = target + L".tmp" + std::to_wstring(::GetCurrentProcessId()) +
                                    L"." + std::to_wstring(::GetCurrentThreadId());
     HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) return win::FailWithSystemError();
     bool written = true;
     while (written && !bytes.empty()) {
         DWORD piece = bytes.size() > 0x10000000 ? 0x10000000 : DWORD(bytes.size());
@@ -24,13 +52,10 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes) {
     written = written && ::FlushFileBuffers(file);
     DWORD error = ::GetLastError();
     ::CloseHandle(file);
-    if (written && ::MoveFileExW(temporary.c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    if (written && MoveOver(temporary, target)) return true;
     if (written) error = ::GetLastError();
     ::DeleteFileW(temporary.c_str());
-    ::SetLastError(error);
-    return false;
+    return win::FailWith(error);
 }
 
 }  // namespace plat

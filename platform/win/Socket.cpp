@@ -1,6 +1,5 @@
 #include "platform/Socket.h"
 
-#include "platform/Format.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
 #include "platform/win/WinString.h"
@@ -82,28 +81,14 @@ bool ResolveIpv4(std::u16string_view host, Ipv4Address& address) {
     return true;
 }
 
-std::u16string FormatIpv4(Ipv4Address a) {
-    return Format(u"%d.%d.%d.%d", (a >> 24) & 255, (a >> 16) & 255, (a >> 8) & 255, a & 255);
-}
-
-Socket::~Socket() { Close(); }
-
-Socket::Socket(Socket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
 bool Socket::Create() {
     Close();
     if (!StartWinsock()) return Fail();
-    // Not inherited by the programs we start.
-    SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    // Not inherited by the programs we start. Overlapped, as socket() makes
+    // them: on a socket without that flag the receive and send time-outs never
+    // take effect, and a silent peer would hold a blocking call for ever.
+    SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                            WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET) return Fail();
     m_fd = intptr_t(s);
     return true;
@@ -145,17 +130,6 @@ int64_t Socket::Send(const void* data, size_t length) {
         return -1;
     }
     return n;
-}
-
-bool Socket::SendAll(const void* data, size_t length) {
-    const char* p = static_cast<const char*>(data);
-    while (length > 0) {
-        int64_t n = Send(p, length);
-        if (n <= 0) return false;
-        p += n;
-        length -= size_t(n);
-    }
-    return true;
 }
 
 int64_t Socket::Recv(void* buffer, size_t length) {

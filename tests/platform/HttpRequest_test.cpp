@@ -58,25 +58,34 @@ TEST(HttpRequest, StreamsLargeBodiesBothWays) {
 }
 
 TEST(HttpRequest, GivesUpOnASilentServer) {
-    LoopbackServer server([](plat::Socket& peer) {
-        LoopbackServer::ReadRequest(peer);
-        LoopbackServer::WaitForClose(peer);
-    });
     struct Case {
         const char* name;
         bool abort;
         uint32_t error;
-    } cases[] = {{"receive time-out", false, plat::kErrorTimedOut},
+    } cases[] = {{"receive time-out", false, plat::kErrorHttpTimedOut},
                  {"aborted", true, plat::kErrorHttpAborted}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::atomic<bool> cancel{false}, waiting{false}, over{false};
+        LoopbackServer server([&](plat::Socket& peer) {
+            LoopbackServer::ReadRequest(peer);
+            // The cancel comes once the server has the request, and counts
+            // while the client waits for the reply, its own time-out far away.
+            cancel = c.abort;
+            // Silent until the client closes the connection or the case is over.
+            while (!over && peer.WaitReadable(50) == 0) {
+            }
+        });
+        struct Over {
+            std::atomic<bool>& flag;
+            ~Over() { flag = true; }
+        } caseOver{over};
         plat::HttpRequest r;
         r.SetTimeouts({5000, 5000, c.abort ? 600000u : 200u});
-        std::atomic<bool> cancel{false};
-        r.SetAbortCheck([&] { return cancel.load(); });
+        r.SetAbortCheck([&] { return waiting && cancel; });
         ASSERT_TRUE(r.Open("GET", u"127.0.0.1", server.Port(), false, u"/"));
         ASSERT_TRUE(r.Send(0));
-        cancel = c.abort;  // as a cancel while the request waits for the reply
+        waiting = true;
         EXPECT_FALSE(r.End());
         EXPECT_EQ(plat::GetLastError(), c.error);
         int status;

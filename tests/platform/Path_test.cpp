@@ -51,8 +51,15 @@ TEST(Path, ProgramFolderDropsTrailingSeparators) {
     EXPECT_EQ(plat::FileNameOf(exe), u"test_platform" + std::u16string(plat::kExecutableSuffix));
 
     std::u16string before = plat::ProgramFolder();
-    plat::SetProgramFolder(Native(u"/opt/qn//"));
-    EXPECT_EQ(plat::ProgramFolder(), Native(u"/opt/qn"));
+    // A root keeps its separator.
+    const std::u16string cases[][2] = {{Native(u"/opt/qn//"), Native(u"/opt/qn")},
+                                       {u"/", u"/"},
+                                       {u"C:\\", u"C:\\"},
+                                       {u"C:\\qn\\", u"C:\\qn"}};
+    for (const auto& c : cases) {
+        plat::SetProgramFolder(c[0]);
+        EXPECT_EQ(plat::ProgramFolder(), c[1]) << plat::Utf16ToUtf8(c[0]);
+    }
     plat::SetProgramFolder(before);
     EXPECT_EQ(plat::ProgramFolder(), before);
 }

@@ -64,11 +64,12 @@ void PrintTree(const CJsonValue& root) {
         const auto& members = v.Members();
         std::u16string line(item.depth * 2, u' ');
         line += KindName(v.Type());
-        if (item.member) line += u" " + Quoted(v.Name());
+        // Appended piece by piece: "text" + string&& trips GCC 12's -Wrestrict.
+        if (item.member) line.append(u" ").append(Quoted(v.Name()));
         if (v.Type() == CJsonValue::kString)
-            line += u": " + Quoted(v.AsString());
+            line.append(u": ").append(Quoted(v.AsString()));
         else if (v.Type() != CJsonValue::kObject && v.Type() != CJsonValue::kArray)
-            line += u": " + v.AsString();
+            line.append(u": ").append(v.AsString());
         quillnet::PrintLine(line);
         for (auto it = members.rbegin(); it != members.rend(); ++it)
             stack.push_back({&*it, item.depth + 1, object});
