@@ -2,6 +2,9 @@
 
 #include <cerrno>
 
+#include <windows.h>
+#include <wininet.h>
+
 #include "platform/win/WinString.h"
 
 namespace plat {
@@ -24,9 +27,21 @@ void SetLastErrorFromErrno() {
 bool SystemErrorMessage(uint32_t code, std::u16string& text) {
     if (code == 0) return false;
     wchar_t* buffer = nullptr;
-    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                   FORMAT_MESSAGE_IGNORE_INSERTS,
-                               nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    // The HTTP client's codes (12000 and up) have their texts in the client's
+    // own module, not in the system's table.
+    DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS;
+    HMODULE source = nullptr;
+    if (code >= INTERNET_ERROR_BASE && code <= INTERNET_ERROR_LAST) {
+        // Loaded once for its texts alone when the program does not use it.
+        static const HMODULE client = [] {
+            HMODULE m = ::GetModuleHandleW(L"wininet.dll");
+            return m ? m : ::LoadLibraryExW(L"wininet.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        }();
+        source = client;
+    }
+    flags |= source ? FORMAT_MESSAGE_FROM_HMODULE : FORMAT_MESSAGE_FROM_SYSTEM;
+    DWORD n = ::FormatMessageW(flags, source, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
+                               nullptr);
     if (n == 0 || !buffer) return false;
     text = win::Narrow16(std::wstring_view(buffer, n));
     ::LocalFree(buffer);

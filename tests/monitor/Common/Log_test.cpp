@@ -197,6 +197,17 @@ TEST(Log, LastErrorText) {
     EXPECT_EQ(plat::Utf16ToUtf8(LastErrorText()), "28 - No space left on device\r\n");
 }
 
+#ifdef _WIN32
+// The HTTP client's codes read as its own texts, not as the unknown-code text.
+TEST(Log, HttpClientErrorsHaveTheirText) {
+    plat::SetLastError(12007);  // the name of the server could not be resolved
+    const std::u16string text = LastErrorText();
+    EXPECT_EQ(text.rfind(u"12007 - ", 0), 0u) << plat::Utf16ToUtf8(text);
+    EXPECT_EQ(text.find(u"未找到对应的错误信息"), std::u16string::npos) << plat::Utf16ToUtf8(text);
+    EXPECT_GT(text.size(), 12u);
+}
+#endif
+
 // A peer's text goes into the log by its start and its length only.
 TEST(Log, OutsideTextsAreCutToTheirStart) {
     EXPECT_EQ(LogExcerpt(std::u16string_view(u"short")), u"short");
