@@ -88,11 +88,13 @@ public:
         for (Kept& k : m_kept) g_object_unref(k.layout);
         for (auto& [font, desc] : m_fonts) pango_font_description_free(desc);
         if (m_context) g_object_unref(m_context);
+        cairo_font_options_destroy(m_surfaceOptions);
+        cairo_font_options_destroy(m_probe);
     }
 
     PangoLayout* Layout(cairo_t* cr, const Font& font, const TextLayoutSpec& spec) {
         if (!m_context) m_context = NewContext();
-        pango_cairo_update_context(cr, m_context);
+        Follow(cr);
         std::string key = KeyOf(font, spec);
         if (auto found = m_index.find(key); found != m_index.end()) {
             m_kept.splice(m_kept.begin(), m_kept, found->second);
@@ -153,7 +155,28 @@ private:
         return layout;
     }
 
+    // Pango marks the context changed at every update (it sets the matrix
+    // anew), which would lay every kept text out again: the context is only
+    // updated when the canvas's transformation, translation aside, or its
+    // surface's font options differ from the last ones.
+    void Follow(cairo_t* cr) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_surface_get_font_options(cairo_get_target(cr), m_probe);
+        if (m_followed && m.xx == m_matrix.xx && m.yx == m_matrix.yx && m.xy == m_matrix.xy &&
+            m.yy == m_matrix.yy && cairo_font_options_equal(m_probe, m_surfaceOptions))
+            return;
+        pango_cairo_update_context(cr, m_context);
+        m_followed = true;
+        m_matrix = m;
+        std::swap(m_probe, m_surfaceOptions);
+    }
+
     PangoContext* m_context = nullptr;
+    bool m_followed = false;
+    cairo_matrix_t m_matrix{};
+    cairo_font_options_t* m_surfaceOptions = cairo_font_options_create();
+    cairo_font_options_t* m_probe = cairo_font_options_create();
     // Fonts are few; their descriptions are made once.
     std::vector<std::pair<Font, PangoFontDescription*>> m_fonts;
     std::list<Kept> m_kept;  // most recently used first
