@@ -109,6 +109,16 @@ void BM_ShowBook(benchmark::State& state) {
     }
     state.counters["listed"] = double(w.book.ContactList().GetItemCount());
     state.counters["groups"] = double(w.book.GroupTree().GetCount());
+    // Repaints per showing: the window once, each child window at most once;
+    // more would be invalidation left over from the showing.
+    HWND window = w.book.GetSafeHwnd();
+    int childPaints = 0;
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        childPaints += GetPaintCount(c);
+    state.counters["window_paints"] =
+        benchmark::Counter(GetPaintCount(window), benchmark::Counter::kAvgIterations);
+    state.counters["child_paints"] =
+        benchmark::Counter(childPaints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ShowBook)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -154,7 +164,9 @@ void BM_ShowBookBareStatements(benchmark::State& state) {
         }
         s.Query(contacts);
         while (s.Step() == 0) {
-            for (int c = 0; c < 4; ++c) benchmark::DoNotOptimize(s.GetTextAt(c));
+            // As the list reads them: the id a number, the rest texts.
+            benchmark::DoNotOptimize(s.GetIntAt(0));
+            for (int c = 1; c < 4; ++c) benchmark::DoNotOptimize(s.GetTextAt(c));
             ++rows;
         }
         s.Finalize();

@@ -129,14 +129,10 @@ std::u16string EscapeSearchText(std::u16string_view text) {
     return out;
 }
 
-namespace {
-
 size_t FirstAddressLength(std::u16string_view email) {
     size_t semicolon = email.find(u';');
     return semicolon == std::u16string_view::npos || semicolon == 0 ? email.size() : semicolon;
 }
-
-}  // namespace
 
 std::u16string FirstAddress(const std::u16string& email) {
     return email.substr(0, FirstAddressLength(email));
@@ -320,7 +316,8 @@ std::unique_ptr<CContactSnapshot> ReadSnapshot(const std::u16string& dbPath,
 void CContactDirectory::StartSnapshotLoad() {
     m_snapshotDue = false;
     m_cancelLoad = false;
-    m_loader = std::thread([this, path = m_dbPath] {
+    m_loader = std::thread([this, path = m_dbPath, retired = std::move(m_retired)]() mutable {
+        retired.reset();
         std::unique_ptr<CContactSnapshot> snapshot = ReadSnapshot(path, m_cancelLoad);
         if (!snapshot) return;
         std::lock_guard<std::mutex> hold(m_readyMutex);
@@ -331,8 +328,6 @@ void CContactDirectory::StartSnapshotLoad() {
 void CContactDirectory::StopSnapshotLoad() {
     m_cancelLoad = true;
     if (m_loader.joinable()) m_loader.join();
-    std::lock_guard<std::mutex> hold(m_readyMutex);
-    m_ready.reset();
 }
 
 void CContactDirectory::TakeReadySnapshot() {
@@ -344,9 +339,18 @@ void CContactDirectory::TakeReadySnapshot() {
 // keystroke that read the file now would see a book newer than the trees'.
 void CContactDirectory::LoadSnapshotNow() {
     m_snapshotDue = false;
+    m_retired.reset();
     m_cancelLoad = false;
     if (std::unique_ptr<CContactSnapshot> snapshot = ReadSnapshot(m_dbPath, m_cancelLoad))
         m_snapshot = std::move(snapshot);
+}
+
+// A snapshot read but never searched is retired as well.
+void CContactDirectory::RetireSnapshot() {
+    TakeReadySnapshot();
+    if (!m_snapshot->Loaded()) return;
+    m_retired = std::move(m_snapshot);
+    m_snapshot = std::make_unique<CContactSnapshot>();
 }
 
 bool CContactDirectory::WaitForSnapshot() {
@@ -362,7 +366,7 @@ bool CContactDirectory::SearchesSnapshot() {
 
 void CContactDirectory::LoadGroupTrees() {
     StopSnapshotLoad();
-    m_snapshot->Clear();
+    RetireSnapshot();
     ClearList();  // rows point into the maps
     m_trees = GroupTrees();
     m_selected = -1;
@@ -406,7 +410,8 @@ void CContactDirectory::PresentRanked(const std::vector<uint32_t>& ranks) {
     m_sorted.reserve(ranks.size());
     for (size_t place = byRank.size(); place-- > 0;)
         if (byRank[place] != kNone)
-            m_sorted.push_back({byRank[place], m_snapshot->KeyOf(uint32_t(place))});
+            m_sorted.push_back(
+                {byRank[place], std::u16string(m_snapshot->KeyOf(uint32_t(place)))});
     m_rows.reserve(m_sorted.size());
     for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
 }
@@ -454,15 +459,23 @@ void CContactDirectory::AddCardtoList() {
 // rows are made in their final order at once rather than each put on top.
 // Contacts alike in both keep their statement order (by name) in the list.
 void CContactDirectory::Present() {
-    m_sorted.reserve(m_contacts.size());
-    for (size_t i = m_contacts.size(); i-- > 0;)
-        m_sorted.push_back({i, SortKeyOf(m_contacts[i].name)});
-    std::stable_sort(m_sorted.begin(), m_sorted.end(),
-                     [this](const SortedEntry& a, const SortedEntry& b) {
-                         int sa = m_contacts[a.contact].sortId, sb = m_contacts[b.contact].sortId;
-                         if (sa != sb) return sa > sb;
-                         return a.key > b.key;
-                     });
+    const size_t n = m_contacts.size();
+    std::vector<SortedEntry> unsorted;
+    unsorted.reserve(n);
+    for (size_t i = n; i-- > 0;) unsorted.push_back({i, SortKeyOf(m_contacts[i].name)});
+    // The entries' places are sorted rather than the entries: a merge moves
+    // four bytes instead of a key.
+    std::vector<uint32_t>& order = m_order;
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const SortedEntry &ea = unsorted[a], &eb = unsorted[b];
+        const int sa = m_contacts[ea.contact].sortId, sb = m_contacts[eb.contact].sortId;
+        if (sa != sb) return sa > sb;
+        return ea.key > eb.key;
+    });
+    m_sorted.reserve(n);
+    for (uint32_t i : order) m_sorted.push_back(std::move(unsorted[i]));
     m_rows.reserve(m_sorted.size());
     for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
 }

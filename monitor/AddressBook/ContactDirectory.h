@@ -104,6 +104,8 @@ std::u16string EscapeSearchText(std::u16string_view text);
 // The text shown for an email: the part before the first ";" when that comes
 // after the first character, else the whole text.
 std::u16string FirstAddress(const std::u16string& email);
+// The length of that first address.
+size_t FirstAddressLength(std::u16string_view email);
 
 // The sort key of a name: its pinyin initials, or the name itself when they
 // are empty. The same as PinyinInitials, by a table of each character's
@@ -204,8 +206,12 @@ private:
     void StopSnapshotLoad();
     void TakeReadySnapshot();
     void LoadSnapshotNow();
+    void RetireSnapshot();
 
     std::unique_ptr<CContactSnapshot> m_snapshot;  // the window's thread only
+    // The snapshot of the last load, freed by the worker that reads the next
+    // one: a hundred thousand rows are not the showing's to give back.
+    std::unique_ptr<CContactSnapshot> m_retired;
     bool m_useSnapshot = true;
     bool m_snapshotDue = false;  // trees loaded, snapshot not yet asked for
     std::thread m_loader;
@@ -215,4 +221,5 @@ private:
     // Kept between keystrokes for their room.
     std::vector<uint32_t> m_ranks;
     std::vector<size_t> m_byRank;
+    std::vector<uint32_t> m_order;
 };

@@ -17,17 +17,22 @@ const char16_t kSharedRows[] =
     u"select cg_id,id,name,email,mobile,sortid,name is null as name_null,email is null as "
     u"email_null from contact_share order by name asc";
 
+bool IsUpperAscii(char16_t c) { return c >= u'A' && c <= u'Z'; }
+
 // LIKE without regard to case, for the letters A to Z only.
 std::u16string Fold(std::u16string_view text) {
     std::u16string out(text);
     for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+        if (IsUpperAscii(c)) c = char16_t(c + (u'a' - u'A'));
     return out;
 }
 
-bool Contains(const std::u16string& folded, bool isNull, std::u16string_view part) {
-    return !isNull && folded.find(part) != std::u16string::npos;
+bool Contains(std::u16string_view folded, bool isNull, std::u16string_view part) {
+    return !isNull && folded.find(part) != std::u16string_view::npos;
 }
+
+// The pool's offsets are 32 bits; a book beyond that is searched in the file.
+constexpr size_t kMaxText = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -35,7 +40,21 @@ void CContactSnapshot::Clear() {
     m_loaded = false;
     m_dbPath.clear();
     m_rows.clear();
+    m_text.clear();
     m_keys.clear();
+}
+
+CContactSnapshot::Span CContactSnapshot::Append(std::u16string_view text) {
+    const Span s{uint32_t(m_text.size()), uint32_t(text.size())};
+    m_text.append(text);
+    return s;
+}
+
+CContactSnapshot::Span CContactSnapshot::AppendFolded(Span text) {
+    const std::u16string_view view = TextOf(text);
+    if (std::none_of(view.begin(), view.end(), IsUpperAscii)) return text;
+    // Folded into a copy first: appending may move the text being read.
+    return Append(Fold(view));
 }
 
 bool CContactSnapshot::Load(CSqlite& db, const std::u16string& dbPath,
@@ -67,44 +86,45 @@ bool CContactSnapshot::ReadBook(CSqlite& db, bool shared, const std::atomic<bool
         r.id = db.GetIntAt(id);
         r.shared = shared;
         if (shared) r.sortId = db.GetIntAt(sortid);
-        r.name = db.GetTextAt(name);
-        r.email = db.GetTextAt(email);
-        r.mobile = db.GetTextAt(mobile);
         r.nameNull = db.GetIntAt(nameNull) != 0;
         r.emailNull = db.GetIntAt(emailNull) != 0;
-        r.foldedName = Fold(r.name);
-        r.foldedEmail = Fold(r.email);
-        r.initials = InitialsOf(r.name);
-        // The list shows only the first address: the copy a search hands out
-        // is cut already.
-        r.email = FirstAddress(r.email);
-        m_rows.push_back(std::move(r));
+        r.name = Append(db.GetTextAt(name));
+        const Span wholeEmail = Append(db.GetTextAt(email));
+        r.mobile = Append(db.GetTextAt(mobile));
+        r.foldedName = AppendFolded(r.name);
+        r.foldedEmail = AppendFolded(wholeEmail);
+        r.initials = Append(InitialsOf(TextOf(r.name)));
+        // The list shows only the first address: what a search hands out is
+        // cut already.
+        r.email = {wholeEmail.at, uint32_t(FirstAddressLength(TextOf(wholeEmail)))};
+        if (m_text.size() > kMaxText) break;
+        m_rows.push_back(r);
     }
     db.Finalize();
-    return rc == 101;  // every row read
+    return rc == 101 && m_text.size() <= kMaxText;  // every row read
 }
 
 // As the list orders a search's matches: by sort id and key, descending from
 // the bottom of the list, then by the reverse of the sequence.
 void CContactSnapshot::RankRows() {
     const size_t n = m_rows.size();
-    std::vector<std::u16string> keys(n);
+    std::vector<Span> keys(n);
     // SortKeyOf, from the initials read with the row.
     for (size_t i = 0; i < n; ++i)
-        keys[i] = m_rows[i].initials.empty() ? m_rows[i].name : m_rows[i].initials;
+        keys[i] = m_rows[i].initials.size == 0 ? m_rows[i].name : m_rows[i].initials;
     std::vector<size_t> sorted(n);
     // The sequence reversed, then sorted stably.
     for (size_t i = 0; i < n; ++i) sorted[i] = n - 1 - i;
     std::stable_sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) {
         if (m_rows[a].sortId != m_rows[b].sortId) return m_rows[a].sortId > m_rows[b].sortId;
-        return keys[a] > keys[b];
+        return TextOf(keys[a]) > TextOf(keys[b]);
     });
     // The list reads the sorted sequence from its end.
-    m_keys.assign(n, std::u16string());
+    m_keys.resize(n);
     for (size_t place = 0; place < n; ++place) {
         const size_t row = sorted[n - 1 - place];
         m_rows[row].rank = uint32_t(place);
-        m_keys[place] = std::move(keys[row]);
+        m_keys[place] = keys[row];
     }
 }
 
@@ -125,17 +145,17 @@ void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<Co
         bool match;
         switch (mode) {
             case kSearchName:
-                match = Contains(r.foldedName, r.nameNull, part);
+                match = Contains(TextOf(r.foldedName), r.nameNull, part);
                 break;
             case kSearchAddress:
-                match = Contains(r.foldedEmail, r.emailNull, part);
+                match = Contains(TextOf(r.foldedEmail), r.emailNull, part);
                 break;
             case kSearchInitials:
-                match = r.initials.find(initials) != std::u16string::npos;
+                match = TextOf(r.initials).find(initials) != std::u16string_view::npos;
                 break;
             default:
-                match = Contains(r.foldedEmail, r.emailNull, part) ||
-                        Contains(r.foldedName, r.nameNull, part);
+                match = Contains(TextOf(r.foldedEmail), r.emailNull, part) ||
+                        Contains(TextOf(r.foldedName), r.nameNull, part);
                 break;
         }
         if (match) matches.push_back(i);
@@ -149,9 +169,9 @@ void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<Co
         c.groupId = r.groupId;
         c.shared = r.shared;
         c.sortId = r.sortId;
-        c.email = r.email;
-        c.name = r.name;
-        c.mobile = r.mobile;
+        c.email = TextOf(r.email);
+        c.name = TextOf(r.name);
+        c.mobile = TextOf(r.mobile);
         c.dbPath = m_path;
         ranks[k] = r.rank;
     }

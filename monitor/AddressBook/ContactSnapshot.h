@@ -45,9 +45,16 @@ public:
     // is worked out once, and a search orders its matches by their ranks.
     //
     // The sort key of each row, as SortKeyOf gives it, by rank.
-    const std::u16string& KeyOf(uint32_t rank) const { return m_keys[rank]; }
+    std::u16string_view KeyOf(uint32_t rank) const { return TextOf(m_keys[rank]); }
 
 private:
+    // A piece of m_text. Every text of every row lives in that one buffer, so
+    // that a hundred thousand rows are a few blocks of memory to make and to
+    // free rather than several hundred thousand.
+    struct Span {
+        uint32_t at = 0;
+        uint32_t size = 0;
+    };
     struct Row {
         int id = 0;
         int groupId = 0;
@@ -56,18 +63,25 @@ private:
         bool nameNull = false;
         bool emailNull = false;
         uint32_t rank = 0;
-        std::u16string name, email, mobile;
-        std::u16string foldedName, foldedEmail;  // letters A to Z lowered
-        std::u16string initials;                 // of the name, for mode 3
+        Span name;
+        Span email;  // the first address; folding and search use the whole one
+        Span mobile;
+        Span foldedName, foldedEmail;  // letters A to Z lowered
+        Span initials;                 // of the name, for mode 3
     };
 
     bool ReadBook(CSqlite& db, bool shared, const std::atomic<bool>* cancel);
     void RankRows();
+    Span Append(std::u16string_view text);
+    // The text folded, as a span of its own only where folding changed it.
+    Span AppendFolded(Span text);
+    std::u16string_view TextOf(Span s) const { return {m_text.data() + s.at, s.size}; }
 
     bool m_loaded = false;
     std::u16string m_dbPath;
     SharedPath m_path;
     std::vector<Row> m_rows;  // private book, then shared, each by name
-    std::vector<std::u16string> m_keys;
+    std::u16string m_text;
+    std::vector<Span> m_keys;
     mutable std::vector<uint32_t> m_matches;  // kept between searches for its room
 };

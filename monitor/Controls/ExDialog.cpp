@@ -5,6 +5,7 @@
 
 #include "monitor/Controls/BCMenu.h"
 #include "monitor/Controls/MsgBoxDlg.h"
+#include "monitor/Controls/OffscreenPaint.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
@@ -223,12 +224,9 @@ void CExDialog::OnPaint() {
     if (!dc.IsValid()) return;
     RECT c;
     GetClientRect(m_hWnd, c);
-    Bitmap offscreen(c.right, c.bottom);
-    {
-        Canvas oc(offscreen);
-        PaintFrame(oc);
-    }
-    dc.Dc().BitBlt(0, 0, c.right, c.bottom, offscreen, 0, 0);
+    COffscreenPaint offscreen(c.right, c.bottom);
+    PaintFrame(offscreen.Dc());
+    offscreen.CopyTo(dc.Dc());
 }
 
 // --- Initialisation and destruction ---------------------------------------------------------

@@ -66,6 +66,8 @@ public:
 
     // --- Virtual operations ---------------------------------------------------------------
     virtual void OnControlNotify(int id) { (void)id; }
+    // Covers the whole client with opaque paint: the frame is drawn over the
+    // picture of an earlier paint.
     virtual void PaintBackground(plat::Canvas& dc);
     virtual void ReloadImages() {}
     virtual void OnChildTextChanged(plat::HWND child) { (void)child; }
@@ -109,7 +111,8 @@ protected:
     void OnOK() override {}
     bool PreTranslateMessage(plat::MSG& msg) override;
     plat::LRESULT OnMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
-    // Draws the controls in id order onto an off-screen picture of the client.
+    // Draws the background and the controls in id order onto an off-screen
+    // picture of the client.
     void PaintFrame(plat::Canvas& dc);
 
 private:

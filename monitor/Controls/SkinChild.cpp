@@ -1,5 +1,6 @@
 #include "monitor/Controls/SkinChild.h"
 
+#include "monitor/Controls/OffscreenPaint.h"
 #include "platform/gfx/KeyState.h"
 #include "platform/gfx/WindowDefs.h"
 #include "platform/gfx/WindowSurface.h"
@@ -83,13 +84,10 @@ LRESULT CSkinChild::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             RECT c;
             GetClientRect(m_hWnd, c);
             if (c.right <= 0 || c.bottom <= 0) return 0;
-            Bitmap offscreen(c.right, c.bottom);
-            {
-                Canvas oc(offscreen);
-                oc.FillSolidRect(c, m_backColour);
-                Paint(oc, c);
-            }
-            dc.Dc().BitBlt(0, 0, c.right, c.bottom, offscreen, 0, 0);
+            COffscreenPaint offscreen(c.right, c.bottom);
+            offscreen.Dc().FillSolidRect(c, m_backColour);
+            Paint(offscreen.Dc(), c);
+            offscreen.CopyTo(dc.Dc());
             return 0;
         }
         case WM_ERASEBKGND:

@@ -277,42 +277,30 @@ int Canvas::DrawText(std::u16string_view text, RECT& rect, uint32_t format, cons
             if (c == u'\r' || c == u'\n') c = u' ';
     std::string utf8 = Utf16ToUtf8(shown);
 
-    cairo_t* cr = m_impl->cr;
-    PangoLayout* layout = MakeLayout(cr, font);
-    pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (font.Underline()) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (mnemonic >= 0) {
-        size_t start = Utf16ToUtf8(std::u16string_view(shown).substr(0, size_t(mnemonic))).size();
-        size_t len = Utf16ToUtf8(std::u16string_view(shown).substr(size_t(mnemonic), 1)).size();
-        PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-        u->start_index = guint(start);
-        u->end_index = guint(start + len);
-        pango_attr_list_insert(attrs, u);
-    }
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-
     int boxWidth = std::max(0, rect.Width());
-    if (single) {
-        pango_layout_set_single_paragraph_mode(layout, true);
-        if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) {
-            pango_layout_set_width(layout, boxWidth * PANGO_SCALE);
-            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-        }
-    } else if (format & DT_WORDBREAK) {
-        pango_layout_set_width(layout, boxWidth * PANGO_SCALE);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_alignment(layout, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
-                                           : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
-                                                                 : PANGO_ALIGN_LEFT);
+    TextLayoutSpec spec;
+    spec.utf8 = utf8;
+    if (mnemonic >= 0) {
+        spec.mnemonicStart =
+            int(Utf16ToUtf8(std::u16string_view(shown).substr(0, size_t(mnemonic))).size());
+        spec.mnemonicEnd =
+            spec.mnemonicStart +
+            int(Utf16ToUtf8(std::u16string_view(shown).substr(size_t(mnemonic), 1)).size());
     }
+    spec.singleLine = single;
+    spec.ellipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
+    spec.wordBreak = format & DT_WORDBREAK;
+    spec.alignment = (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                     : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                           : PANGO_ALIGN_LEFT;
+    spec.width = boxWidth;
+    cairo_t* cr = m_impl->cr;
+    PangoLayout* layout = TextLayout(cr, font, spec);
     int tw = 0, th = 0;
     pango_layout_get_pixel_size(layout, &tw, &th);
     if (format & DT_CALCRECT) {
         rect.right = rect.left + tw;
         rect.bottom = rect.top + th;
-        g_object_unref(layout);
         return th;
     }
     int x = rect.left, y = rect.top;
@@ -337,7 +325,6 @@ int Canvas::DrawText(std::u16string_view text, RECT& rect, uint32_t format, cons
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
-    g_object_unref(layout);
     return th;
 }
 

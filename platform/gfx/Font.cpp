@@ -48,54 +48,12 @@ double Font::PixelSize() const {
     return IsCjkFace(m_face) ? h : std::round(h / 1.15 * 2) / 2;
 }
 
-PangoLayout* MakeLayout(cairo_t* cr, const Font& font) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    PangoContext* context = pango_layout_get_context(layout);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-
-    PangoFontDescription* desc = pango_font_description_new();
-    std::string families = font.FamilyList();
-    pango_font_description_set_family(desc, families.c_str());
-    pango_font_description_set_absolute_size(desc, font.PixelSize() * PANGO_SCALE);
-    pango_font_description_set_weight(desc, PangoWeight(std::clamp(font.Weight(), 100, 1000)));
-    pango_font_description_set_style(desc, font.Italic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
-    pango_layout_context_changed(layout);
-    return layout;
-}
-
-namespace {
-
-// A context for measuring without a canvas, one per thread (Pango's font maps
-// are per thread).
-cairo_t* MeasureContext() {
-    struct Holder {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(surface);
-        ~Holder() {
-            cairo_destroy(cr);
-            cairo_surface_destroy(surface);
-        }
-    };
-    thread_local Holder holder;
-    return holder.cr;
-}
-
-}  // namespace
-
 SIZE MeasureText(std::u16string_view text, const Font& font) {
-    PangoLayout* layout = MakeLayout(MeasureContext(), font);
     std::string utf8 = Utf16ToUtf8(text);
-    pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
+    TextLayoutSpec spec;
+    spec.utf8 = utf8;
     int w = 0, h = 0;
-    pango_layout_get_pixel_size(layout, &w, &h);
-    g_object_unref(layout);
+    pango_layout_get_pixel_size(TextLayout(nullptr, font, spec), &w, &h);
     return {w, h};
 }
 

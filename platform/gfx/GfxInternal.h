@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <string_view>
 #include <pango/pangocairo.h>
 
 #include "platform/gfx/Gdi.h"
@@ -20,9 +21,21 @@ inline cairo_surface_t* SurfaceOf(const Bitmap& b) { return b.Raw() ? b.Raw()->s
 // Takes over a surface reference.
 Bitmap BitmapFromSurface(cairo_surface_t* surface);
 
-// A Pango layout for the font on the context, with the hinting the small
-// skinned texts need to stay sharp.
-PangoLayout* MakeLayout(cairo_t* cr, const Font& font);
+// How a text is laid out; the font's underline applies as well.
+struct TextLayoutSpec {
+    std::string_view utf8;
+    int mnemonicStart = -1, mnemonicEnd = -1;  // bytes of the underlined mnemonic
+    bool singleLine = false;
+    bool ellipsis = false;   // single line: cut at `width` with an ellipsis
+    bool wordBreak = false;  // several lines: broken at `width`, aligned
+    PangoAlignment alignment = PANGO_ALIGN_LEFT;
+    int width = 0;  // pixels
+};
+
+// The text laid out in the font, with the hinting the small skinned texts
+// need to stay sharp, for drawing on `cr` (null: for measuring). The thread
+// keeps it: use it before the next call and do not free it.
+PangoLayout* TextLayout(cairo_t* cr, const Font& font, const TextLayoutSpec& spec);
 
 inline void SetSourceColor(cairo_t* cr, COLORREF c, int alpha = 255) {
     cairo_set_source_rgba(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0,
