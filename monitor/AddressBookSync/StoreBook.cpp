@@ -3,6 +3,8 @@
 #include <atomic>
 #include <charconv>
 #include <climits>
+#include <future>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
+#include "platform/Text.h"
 #include "platform/Time.h"
 
 namespace {
@@ -670,6 +673,63 @@ bool HasBookTables(CSqlite& db) {
     return tables == 5;
 }
 
+// The reading of a whole book for damage, started ahead of its store (see
+// BeginBookCheck) on a thread of its own.
+struct AheadCheck {
+    std::u16string path;
+    std::future<bool> whole;
+};
+
+std::mutex& AheadLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<AheadCheck>& AheadChecks() {
+    static std::vector<AheadCheck> checks;
+    return checks;
+}
+
+// True only when the file is there and SQLite reads all of it as whole. It is
+// opened read-only: nothing is made, nothing is changed.
+bool ReadsWhole(const std::u16string& path) {
+    if (!plat::FileExists(path)) return false;
+    sqlite3* db = nullptr;
+    bool whole = false;
+    if (sqlite3_open_v2(plat::Utf16ToUtf8(path).c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_exec(db, "PRAGMA cache_size = -12288;", nullptr, nullptr, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            whole = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok" &&
+                    sqlite3_step(statement) == SQLITE_DONE;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return whole;
+}
+
+// The result of the reading started ahead for `path`, once: true when it
+// found the file whole. Anything else (none started, damage, a file busy or
+// gone) leaves the reading to the store.
+bool FoundWholeAhead(const std::u16string& path) {
+    std::future<bool> whole;
+    {
+        std::lock_guard<std::mutex> hold(AheadLock());
+        auto& checks = AheadChecks();
+        for (auto it = checks.begin(); it != checks.end(); ++it) {
+            if (it->path != path) continue;
+            whole = std::move(it->whole);
+            checks.erase(it);
+            break;
+        }
+    }
+    return whole.valid() && whole.get();
+}
+
 bool IsDamageCode(int code) {
     code &= 0xff;
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
@@ -692,8 +752,8 @@ int OpenBook(CSqlite& db, const std::u16string& path, bool check) {
     // A book's store changes every page of its tables in one transaction; a
     // cache that holds them all would add the whole new table to the reply
     // already in memory. Pages past this are written out early instead.
-    db.Exec(u"PRAGMA cache_size = -8192;");
-    if (check) {
+    db.Exec(u"PRAGMA cache_size = -12288;");
+    if (check && !FoundWholeAhead(path)) {
         rc = db.Query(u"PRAGMA quick_check;");
         bool whole = rc == 0 && db.Step() == 0 && std::u16string_view(db.GetTextAt(0)) == u"ok";
         int code = sqlite3_extended_errcode(db.Connection()) & 0xff;
@@ -747,6 +807,20 @@ int StoreRenewingOnce(const std::u16string& path, bool check, Store store) {
 }  // namespace
 
 void SetStoreRowHook(StoreRowHook hook) { g_rowHook.store(hook); }
+
+void BeginBookCheck(const std::u16string& path) {
+    std::future<bool> whole = std::async(std::launch::async, ReadsWhole, path);
+    std::future<bool> dropped;  // an earlier one nobody took: waited for outside the lock
+    std::lock_guard<std::mutex> hold(AheadLock());
+    auto& checks = AheadChecks();
+    for (AheadCheck& check : checks) {
+        if (check.path != path) continue;
+        dropped = std::move(check.whole);
+        check.whole = std::move(whole);
+        return;
+    }
+    checks.push_back({path, std::move(whole)});
+}
 
 int32_t LeadingNumber(std::u16string_view text) {
     size_t i = 0;
