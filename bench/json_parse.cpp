@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -149,6 +150,147 @@ void BM_ParseAndWalkReply(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ParseAndWalkReply)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The shapes that cost the reader most for their size, each about 8 MB of
+// UTF-8: the peak heap while one is parsed and walked whole (every node kept
+// expanded, the UTF-16 text included) as a multiple of the UTF-16 text and of
+// the UTF-8 input.
+enum Shape {
+    kZeros,         // [0,0,0,...]
+    kEmptyArrays,   // [[],[],...]
+    kEmptyObjects,  // [{},{},...]
+    kManyKeys,      // {"a":0,"b":0,...}
+    kLongString,    // ["xxxx..."]
+    kEscapedStrings,  // ["\n","\n",...]
+    kDeepArrays,    // [[[[...]]]]
+    kDeepObjects,   // {"a":{"a":{...}}}
+    kShapeCount
+};
+
+const char* const kShapeNames[] = {"zeros", "empty_arrays", "empty_objects", "many_keys",
+                                   "long_string", "escaped_strings", "deep_arrays",
+                                   "deep_objects"};
+
+std::string ShapeText(int shape, size_t bytes) {
+    std::string s;
+    s.reserve(bytes + 64);
+    auto repeat = [&](const char* open, const char* item, const char* close) {
+        s = open;
+        const size_t n = std::strlen(item);
+        while (s.size() + n + 1 < bytes) {
+            if (s.size() > std::strlen(open)) s += ',';
+            s += item;
+        }
+        s += close;
+    };
+    switch (shape) {
+        case kZeros:
+            repeat("[", "0", "]");
+            break;
+        case kEmptyArrays:
+            repeat("[", "[]", "]");
+            break;
+        case kEmptyObjects:
+            repeat("[", "{}", "]");
+            break;
+        case kManyKeys: {
+            s = "{";
+            for (size_t i = 0; s.size() + 16 < bytes; ++i) {
+                if (i) s += ',';
+                s += "\"" + std::to_string(i) + "\":0";
+            }
+            s += "}";
+            break;
+        }
+        case kLongString:
+            s = "[\"" + std::string(bytes - 4, 'x') + "\"]";
+            break;
+        case kEscapedStrings:
+            repeat("[", "\"\\n\"", "]");
+            break;
+        case kDeepArrays: {
+            const size_t depth = bytes / 2 / 100;  // walking down splits each level's whole text
+            s = std::string(depth, '[') + std::string(depth, ']');
+            break;
+        }
+        case kDeepObjects: {
+            const size_t depth = bytes / 6 / 100;
+            for (size_t i = 0; i < depth; ++i) s += "{\"a\":";
+            s += "0";
+            s += std::string(depth, '}');
+            break;
+        }
+    }
+    return s;
+}
+
+// Every node, depth first, with a stack as deep as the tree (not as wide):
+// the walk itself adds next to nothing to the peak.
+struct Level {
+    const std::vector<CJsonValue>* members;
+    size_t next;
+};
+
+void WalkNarrow(const CJsonValue& root, WalkCount& count, std::vector<Level>& stack) {
+    auto visit = [&](const CJsonValue& v) -> const std::vector<CJsonValue>* {
+        ++count.nodes;
+        count.textChars += v.Name().size();
+        int type = v.Type();
+        if (type == CJsonValue::kObject || type == CJsonValue::kArray) return &v.Members();
+        count.textChars += v.AsStringView().size();
+        if (type == CJsonValue::kNumber) count.numbers += v.AsInt();
+        return nullptr;
+    };
+    stack.clear();
+    if (const auto* members = visit(root)) stack.push_back({members, 0});
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.members->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const CJsonValue& child = (*level.members)[level.next++];
+        if (const auto* members = visit(child)) stack.push_back({members, 0});
+    }
+}
+
+void BM_WorstShapes(benchmark::State& state) {
+    const int shape = int(state.range(0));
+    const std::string utf8 = ShapeText(shape, 8u << 20);
+    std::u16string converted;
+    plat::MultiByteToWide(plat::CP_UTF8, utf8, converted);
+    const double utf16Bytes = double(converted.size() * sizeof(char16_t));
+    long long peak = 0;
+    WalkCount count;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::u16string text = converted;
+        // The walk's own stack, as deep as the tree, is not the reader's.
+        std::vector<Level> stack;
+        stack.reserve(converted.size() / 2 + 1);
+        const long long before = g_liveBytes.load();
+        g_peakBytes.store(before);
+        state.ResumeTiming();
+        count = WalkCount();
+        {
+            CJsonValue root = CJsonValue::Parse(std::move(text));
+            WalkNarrow(root, count, stack);
+            benchmark::DoNotOptimize(count);
+        }
+        state.PauseTiming();
+        // The text was counted in `before`; the reader keeps it.
+        peak = std::max(peak, g_peakBytes.load() - before + (long long)utf16Bytes);
+        state.ResumeTiming();
+    }
+    state.SetLabel(kShapeNames[shape]);
+    state.counters["nodes"] = double(count.nodes);
+    state.counters["utf8_MB"] = double(utf8.size()) / 1e6;
+    state.counters["peak_MB"] = double(peak) / 1e6;
+    state.counters["x_utf16"] = double(peak) / utf16Bytes;
+    state.counters["x_utf8"] = double(peak) / double(utf8.size());
+}
+
+BENCHMARK(BM_WorstShapes)->DenseRange(0, kShapeCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,8 @@
 # Reads one getAddresses reply two ways and prints both times: CJsonValue
 # (parse, then walk every node and read every leaf) and Python's json.loads,
 # both starting from decoded text. Also prints the reader's peak heap as a
-# multiple of the UTF-16 text's size.
+# multiple of the UTF-16 text's size, and the same for the shapes that cost the
+# reader most for their size ([0,0,...], [[],...], long and deep texts).
 #   bench/json_vs_python.sh [CONTACTS]      (default 100000)
 # BUILD names the build folder (default: build); the benchmark is built there.
 set -euo pipefail
@@ -22,12 +23,15 @@ if ! cmake --build "$build" --target bench_json_parse >"$work/build.log" 2>&1; t
 fi
 
 QN_JSON_REPLY="$work/reply.json" "$build/bin/bench_json_parse" \
+  --benchmark_filter=BM_ParseAndWalkReply \
   --benchmark_repetitions=3 --benchmark_format=json --benchmark_out="$work/bench.json" >/dev/null
+"$build/bin/bench_json_parse" --benchmark_filter=BM_WorstShapes \
+  --benchmark_format=json --benchmark_out="$work/shapes.json" >/dev/null
 
-python3 - "$work/reply.json" "$work/bench.json" <<'PY'
+python3 - "$work/reply.json" "$work/bench.json" "$work/shapes.json" <<'PY'
 import gc, json, sys, time
 
-reply_path, bench_path = sys.argv[1], sys.argv[2]
+reply_path, bench_path, shapes_path = sys.argv[1], sys.argv[2], sys.argv[3]
 with open(reply_path, encoding="utf-8") as f:
     text = f.read()
 best = None
@@ -53,4 +57,10 @@ print("Python json.loads:       %8.1f ms  (best of 3)" % (best * 1e3))
 print("speed-up:                %8.2f x" % (best * 1e3 / reader_ms))
 print("reader peak heap: %.2f x the UTF-16 text with the text, %.2f x without"
       % (run["peak_x_text"], run["reader_x_text"]))
+with open(shapes_path) as f:
+    shapes = [r for r in json.load(f)["benchmarks"] if r.get("run_type") == "iteration"]
+print("worst shapes, about 8 MB of UTF-8 each, parsed and walked whole:")
+print("  %-16s %10s %14s %14s" % ("shape", "nodes", "peak/UTF-16", "peak/UTF-8"))
+for r in shapes:
+    print("  %-16s %10d %13.2fx %13.2fx" % (r["label"], r["nodes"], r["x_utf16"], r["x_utf8"]))
 PY

@@ -7,6 +7,7 @@
 
 #include "monitor/Account/AccountFolder.h"
 #include "monitor/AddressBookSync/SyncRequest.h"
+#include "monitor/AddressBookSync/StoreBook.h"
 #include "monitor/AddressBookSync/SyncResult.h"
 #include "monitor/AddressBookSync/WebCall.h"
 #include "monitor/Common/AddressDbLock.h"
@@ -136,6 +137,7 @@ void CAddressSync::SyncPersonal() {
     plat::SetForegroundWindow(window);
     plat::ShowWindow(window, plat::SW_SHOW);
 
+    BeginBookCheck(AccountDbPath(m_values.account));
     StartCall({m_values.mailHost, WebPort(), u"api/mailbox/getAddresses", std::move(request.body),
                3, CallBackSyncPersonal});
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <charconv>
 #include <climits>
+#include <future>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
+#include "platform/Text.h"
 #include "platform/Time.h"
 
 namespace {
@@ -456,6 +459,34 @@ void StoreShareGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, int 
                   });
 }
 
+// Appends `text` as UTF-8; false (with `out` partly grown) for a text with a
+// surrogate half that is not part of a pair.
+bool AppendUtf8(std::u16string_view text, std::string& out) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = text[i];
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            if (c > 0xDBFF || i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[++i]) - 0xDC00);
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return true;
+}
+
 // The contact insert's values: cg_id, call_number, the texts, and for the
 // shared book sortid.
 class ContactInsert {
@@ -468,10 +499,31 @@ public:
     RowResult Add(BookWriter& w, uint32_t cgId, const ContactTexts& texts, uint32_t sortid) {
         std::u16string_view columns[kTextColumnCount];
         texts.Columns(columns);
+        // The texts in UTF-8, one buffer for the row, so that SQLite takes
+        // them as they are; a text with a lone surrogate half goes as UTF-16,
+        // read the way SQLite reads it.
+        size_t room = 0;
+        for (size_t k = 0; k < kTextColumnCount; ++k) room += columns[k].size() * 3;
+        m_utf8.clear();
+        m_utf8.reserve(room);
+        size_t starts[kTextColumnCount + 1];
+        bool plain[kTextColumnCount];
+        for (size_t k = 0; k < kTextColumnCount; ++k) {
+            starts[k] = m_utf8.size();
+            plain[k] = kTextColumns[k] == kFieldCount || AppendUtf8(columns[k], m_utf8);
+            if (!plain[k]) m_utf8.resize(starts[k]);
+        }
+        starts[kTextColumnCount] = m_utf8.size();
         int parameter = 1;
         m_insert.BindInt(parameter++, cgId);
-        for (size_t k = 0; k < kTextColumnCount; ++k)
-            if (kTextColumns[k] != kFieldCount) m_insert.BindText(parameter++, columns[k]);
+        for (size_t k = 0; k < kTextColumnCount; ++k) {
+            if (kTextColumns[k] == kFieldCount) continue;
+            if (plain[k])
+                m_insert.BindTextUtf8(parameter++, std::string_view(m_utf8).substr(
+                                                       starts[k], starts[k + 1] - starts[k]));
+            else
+                m_insert.BindText(parameter++, columns[k]);
+        }
         if (m_withSortid) m_insert.BindInt(parameter, sortid);
         return w.Insert(m_insert, [&] {
             NumberText cg(cgId), call(0), sort(sortid);
@@ -516,6 +568,7 @@ private:
     StatementText m_format;
     CSqliteStatement m_insert;
     bool m_withSortid;
+    std::string m_utf8;
 };
 
 void StoreShareContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, int serverType) {
@@ -620,6 +673,63 @@ bool HasBookTables(CSqlite& db) {
     return tables == 5;
 }
 
+// The reading of a whole book for damage, started ahead of its store (see
+// BeginBookCheck) on a thread of its own.
+struct AheadCheck {
+    std::u16string path;
+    std::future<bool> whole;
+};
+
+std::mutex& AheadLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<AheadCheck>& AheadChecks() {
+    static std::vector<AheadCheck> checks;
+    return checks;
+}
+
+// True only when the file is there and SQLite reads all of it as whole. It is
+// opened read-only: nothing is made, nothing is changed.
+bool ReadsWhole(const std::u16string& path) {
+    if (!plat::FileExists(path)) return false;
+    sqlite3* db = nullptr;
+    bool whole = false;
+    if (sqlite3_open_v2(plat::Utf16ToUtf8(path).c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_exec(db, "PRAGMA cache_size = -12288;", nullptr, nullptr, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            whole = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok" &&
+                    sqlite3_step(statement) == SQLITE_DONE;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return whole;
+}
+
+// The result of the reading started ahead for `path`, once: true when it
+// found the file whole. Anything else (none started, damage, a file busy or
+// gone) leaves the reading to the store.
+bool FoundWholeAhead(const std::u16string& path) {
+    std::future<bool> whole;
+    {
+        std::lock_guard<std::mutex> hold(AheadLock());
+        auto& checks = AheadChecks();
+        for (auto it = checks.begin(); it != checks.end(); ++it) {
+            if (it->path != path) continue;
+            whole = std::move(it->whole);
+            checks.erase(it);
+            break;
+        }
+    }
+    return whole.valid() && whole.get();
+}
+
 bool IsDamageCode(int code) {
     code &= 0xff;
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
@@ -639,7 +749,11 @@ int OpenBook(CSqlite& db, const std::u16string& path, bool check) {
         int code = sqlite3_extended_errcode(db.Connection()) & 0xff;
         return IsDamageCode(code) ? code : SQLITE_NOTADB;
     }
-    if (check) {
+    // A book's store changes every page of its tables in one transaction; a
+    // cache that holds them all would add the whole new table to the reply
+    // already in memory. Pages past this are written out early instead.
+    db.Exec(u"PRAGMA cache_size = -12288;");
+    if (check && !FoundWholeAhead(path)) {
         rc = db.Query(u"PRAGMA quick_check;");
         bool whole = rc == 0 && db.Step() == 0 && std::u16string_view(db.GetTextAt(0)) == u"ok";
         int code = sqlite3_extended_errcode(db.Connection()) & 0xff;
@@ -693,6 +807,20 @@ int StoreRenewingOnce(const std::u16string& path, bool check, Store store) {
 }  // namespace
 
 void SetStoreRowHook(StoreRowHook hook) { g_rowHook.store(hook); }
+
+void BeginBookCheck(const std::u16string& path) {
+    std::future<bool> whole = std::async(std::launch::async, ReadsWhole, path);
+    std::future<bool> dropped;  // an earlier one nobody took: waited for outside the lock
+    std::lock_guard<std::mutex> hold(AheadLock());
+    auto& checks = AheadChecks();
+    for (AheadCheck& check : checks) {
+        if (check.path != path) continue;
+        dropped = std::move(check.whole);
+        check.whole = std::move(whole);
+        return;
+    }
+    checks.push_back({path, std::move(whole)});
+}
 
 int32_t LeadingNumber(std::u16string_view text) {
     size_t i = 0;

@@ -26,6 +26,12 @@ constexpr int kStoreDiskFull = 13;  // SQLite's code for a full disk
 int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType);
 int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType);
 
+// The private book's store reads the whole file for damage first. Begun when
+// the private book's download starts, that reading runs beside the download,
+// and the store takes its result when it found the file whole (else it reads
+// the file itself, as without it).
+void BeginBookCheck(const std::u16string& path);
+
 // The newer server's second id space: "l12" stands for this plus 12.
 constexpr uint32_t kSecondIdSpace = 1000000000;
 

@@ -77,13 +77,34 @@ size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
     const size_t n = bytes.size();
     size_t i = 0, units = 0;
     while (i < n) {
-        // Runs of ASCII, the bulk of a reply, one unit each.
+        // Runs of ASCII, the bulk of a reply, one unit each: eight bytes at a
+        // time while they last.
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            if (out)
+                for (size_t k = 0; k < 8; ++k) out[units + k] = char16_t(p[i + k]);
+            units += 8;
+            i += 8;
+        }
         while (i < n && p[i] < 0x80) {
             if (out) out[units] = char16_t(p[i]);
             ++units;
             ++i;
         }
+        // Runs of well-formed three-byte sequences (Chinese text), one unit each.
+        while (i + 3 <= n && (p[i] & 0xF0) == 0xE0 && (p[i + 1] & 0xC0) == 0x80 &&
+               (p[i + 2] & 0xC0) == 0x80) {
+            const unsigned cp =
+                ((p[i] & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) break;
+            if (out) out[units] = char16_t(cp);
+            ++units;
+            i += 3;
+        }
         if (i >= n) break;
+        if (p[i] < 0x80) continue;
         const unsigned c = p[i];
         size_t len = 0;
         unsigned cp = 0, min = 0;
@@ -122,8 +143,55 @@ size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
     return units;
 }
 
-// A reply is read in chunks, counted once and converted once into a text of
-// its exact size: the whole file and a growing text are never held together.
+// How many bytes of a word whose bits are only the bytes' top bits have theirs set.
+inline size_t HighBits(uint64_t word) {
+    return size_t(((word >> 7) * 0x0101010101010101ull) >> 56);
+}
+
+// The UTF-16 length of well-formed UTF-8: one unit for every byte that is not
+// a continuation byte, and one more for each four-byte lead. Eight bytes at a
+// time; a malformed text is counted wrong, which the conversion then notices.
+size_t CountUtf16Units(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    size_t units = 0, i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const uint64_t continuation = w & ~(w << 1) & kHigh;
+        const uint64_t fourByteLead = w & (w << 1) & (w << 2) & (w << 3) & kHigh;
+        units += 8 - HighBits(continuation) + HighBits(fourByteLead);
+    }
+    for (; i < n; ++i) units += ((p[i] & 0xC0) != 0x80) + (p[i] >= 0xF0);
+    return units;
+}
+
+// Converts the file into `text`, sized `units` beforehand; false when the
+// file did not fill exactly that many.
+bool ConvertInto(CFileCook& file, int64_t length, size_t units, std::u16string& text) {
+    file.Seek(0, plat::File::kBegin);
+    text.clear();
+    text.resize(units);
+    size_t written = 0;
+    bool fits = true;
+    ReadText(file, length, [&](std::string_view bytes) {
+        // The file may have grown in between: never past the counted size.
+        const size_t room = units - written;
+        if (bytes.size() > room && DecodeUtf8(bytes, nullptr) > room) {
+            fits = false;
+            return;
+        }
+        written += DecodeUtf8(bytes, text.data() + written);
+    });
+    text.resize(written);
+    return fits && written == units;
+}
+
+// A reply is read in chunks, counted and converted into a text of its exact
+// size: the whole file and a growing text are never held together. The count
+// assumes well-formed UTF-8; a reply that is not is counted again exactly
+// and converted once more.
 bool ReadReplyText(const std::u16string& path, std::u16string& text) {
     CFileCook file(kDiskFullNotice);
     if (!file.Open(path, plat::File::kRead)) {
@@ -132,18 +200,15 @@ bool ReadReplyText(const std::u16string& path, std::u16string& text) {
     }
     const int64_t length = file.GetLength();
     size_t units = 0;
-    ReadText(file, length, [&](std::string_view bytes) { units += DecodeUtf8(bytes, nullptr); });
-    file.Seek(0, plat::File::kBegin);
-    text.clear();
-    text.resize(units);
-    size_t written = 0;
-    ReadText(file, length, [&](std::string_view bytes) {
-        // The file may have grown in between: never past the counted size.
-        const size_t room = units - written;
-        if (bytes.size() > room && DecodeUtf8(bytes, nullptr) > room) return;
-        written += DecodeUtf8(bytes, text.data() + written);
-    });
-    text.resize(written);
+    ReadText(file, length, [&](std::string_view bytes) { units += CountUtf16Units(bytes); });
+    if (!ConvertInto(file, length, units, text)) {
+        text = std::u16string();
+        units = 0;
+        file.Seek(0, plat::File::kBegin);
+        ReadText(file, length,
+                 [&](std::string_view bytes) { units += DecodeUtf8(bytes, nullptr); });
+        ConvertInto(file, length, units, text);
+    }
     file.Close();
     return true;
 }

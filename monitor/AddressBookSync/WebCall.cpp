@@ -1,5 +1,6 @@
 #include "monitor/AddressBookSync/WebCall.h"
 
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -72,26 +73,115 @@ void TrimToBraces(std::string& body) {
 }
 
 // A reply cut off in transfer has more "{" than "}". Braces inside JSON strings
-// are text (a contact named "a{b"), not structure, and do not count.
-bool BracesBalance(const std::string& body) {
-    size_t opens = 0, closes = 0;
-    bool inString = false, escaped = false;
-    for (char c : body) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
+// are text (a contact named "a{b"), not structure, and do not count. Counted
+// piece by piece as a reply arrives.
+class BraceCount {
+public:
+    void See(std::string_view text) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p < end) {
+            if (m_inString) {
+                if (m_escaped) {
+                    m_escaped = false;
+                    ++p;
+                    continue;
+                }
+                // The bulk of a reply is string content: skip to its end.
+                const char* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+                const char* stop = quote ? quote : end;
+                const char* slash = static_cast<const char*>(std::memchr(p, '\\', size_t(stop - p)));
+                if (slash) {
+                    m_escaped = true;
+                    p = slash + 1;
+                } else if (quote) {
+                    m_inString = false;
+                    p = quote + 1;
+                } else {
+                    p = end;
+                }
+                continue;
+            }
+            const char c = *p++;
+            if (c == '"') m_inString = true;
+            if (c == '{') ++m_opens;
+            if (c == '}') ++m_closes;
         }
-        if (c == '"') inString = true;
-        if (c == '{') ++opens;
-        if (c == '}') ++closes;
     }
-    return opens == closes;
+    bool Balanced() const { return m_opens == m_closes; }
+
+private:
+    size_t m_opens = 0, m_closes = 0;
+    bool m_inString = false, m_escaped = false;
+};
+
+bool BracesBalance(const std::string& body) {
+    BraceCount count;
+    count.See(body);
+    return count.Balanced();
 }
+
+// The body of a good socket reply, written to the reply file as it arrives
+// instead of being held whole and written afterwards. Only a body that begins
+// with "{" goes straight to the file: it is the one that is stored as it came.
+// Any other, or one whose file cannot be opened, is collected in memory and
+// stored the way it always was.
+class ReplyFileSink : public HttpBodySink {
+public:
+    explicit ReplyFileSink(std::u16string path) : m_path(std::move(path)), m_file(kDiskFullNotice) {}
+    ~ReplyFileSink() override { m_file.Close(); }
+
+    bool Begin(const std::string& header) override {
+        Discard();
+        m_mode = kNone;
+        m_memory.clear();
+        m_count = BraceCount();
+        m_diskFull = false;
+        if (header.find(" 200 OK") == std::string::npos) return false;
+        m_mode = kUndecided;
+        return true;
+    }
+    void Take(std::string_view piece) override {
+        if (m_mode == kUndecided) {
+            m_mode = kMemory;
+            if (piece.front() == '{' &&
+                m_file.Open(m_path, plat::File::kWrite | plat::File::kCreate | plat::File::kTruncate))
+                m_mode = kFile;
+        }
+        if (m_mode == kMemory) {
+            m_memory.append(piece);
+            return;
+        }
+        m_count.See(piece);
+        if (m_diskFull) return;
+        m_file.Write(piece.data(), uint32_t(piece.size()));
+        m_diskFull = m_file.IsDiskFull();
+    }
+
+    // The body went to the file, which is still open.
+    bool InFile() const { return m_mode == kFile; }
+    bool Balanced() const { return m_count.Balanced(); }
+    bool DiskFull() const { return m_diskFull; }
+    void CloseFile() { m_file.Close(); }
+    // What was collected in memory, when the body did not go to the file.
+    std::string TakeMemory() { return std::move(m_memory); }
+    // A reply file begun for a transfer that failed goes.
+    void Discard() {
+        if (m_mode != kFile) return;
+        m_file.Close();
+        plat::DeleteFile(m_path);
+        m_mode = kNone;
+    }
+
+private:
+    enum Mode { kNone, kUndecided, kMemory, kFile };
+    std::u16string m_path;
+    CFileCook m_file;
+    Mode m_mode = kNone;
+    std::string m_memory;
+    BraceCount m_count;
+    bool m_diskFull = false;
+};
 
 // Collects the request body into pieces of the network's segment size.
 class BodyWriter {
@@ -277,12 +367,16 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
     std::string target = plat::Utf16ToUtf8(WebCallSocketUrl(m_host, m_port, m_path));
     std::string body = plat::Utf16ToUtf8(m_body);
     std::string request, header, reply;
+    const std::u16string path = ReplyPath();
+    ReplyFileSink sink(path);
     for (int redirects = 0;;) {
         Progress(0);
         SocketRequestHttp client;
         client.SetTimeouts(m_timeouts.socket);
         client.SetReplyLimit(m_replyLimit);
+        client.SetBodySink(&sink);
         if (!client.SendRequest(true, target, body, request, header, reply)) {
+            sink.Discard();
             if (!client.ReplyTooLarge()) return kSocketFallBack;
             TooLarge();
             return kSocketStop;
@@ -306,7 +400,27 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
     }
 
     Progress(20);
-    std::u16string path = ReplyPath();
+    if (sink.InFile()) {
+        // The reply went to its file as it arrived (it began with "{", so
+        // nothing is trimmed); what is left is what follows the write below.
+        sink.CloseFile();
+        if (!sink.Balanced()) {
+            m_errorId = 1;
+            WRITE_LOG(u"下载数据不完整格式不对\r\n");
+            CFileCook empty(kDiskFullNotice);
+            empty.Open(path, plat::File::kWrite | plat::File::kCreate | plat::File::kTruncate);
+            empty.Close();
+        } else if (sink.DiskFull()) {
+            plat::DeleteFile(path);
+            m_errorId = 5;
+            m_errorMessage = kDiskFullNotice;
+            return kSocketStop;
+        }
+        Progress(100);
+        m_webData->m_content = path;
+        return kSocketDone;
+    }
+    reply = sink.TakeMemory();
     CFileCook file(kDiskFullNotice);
     if (!file.Open(path, plat::File::kWrite | plat::File::kCreate | plat::File::kTruncate)) {
         SetError(6);

@@ -50,7 +50,7 @@ public:
 
     // Kind; an object or array that turns out malformed becomes null when it is
     // first expanded.
-    int Type() const { return m_type; }
+    int Type() const { return int(m_bits & kTypeMask); }
     // Member name (unescaped); a quoted key loses its quotes, an unquoted one
     // is taken whole. Empty for array elements and the root. Valid as long as
     // this value lives.
@@ -69,51 +69,47 @@ public:
     int AsInt() const;
 
 private:
+    // A value is 16 bytes: the handle of the cleaned text it lies in, its kind
+    // and state with the length of its member name, and either the place of
+    // its raw text or, for the few values that need more (an expanded object
+    // or array, an unescaped string or name, a very long name), a block of
+    // its own. A member's raw name lies right before its value and the ":".
     struct Shared;
-    struct Container;
+    struct Heap;
     struct Span {
         uint32_t offset;
         uint32_t length;
     };
-    // Raw text in the cleaned buffer, or an unescaped copy of our own.
-    union TextRef {
-        Span span;
-        Shared* owned;
-    };
     union Payload {
-        double number;
-        Container* container;
+        Span span;
+        Heap* heap;
     };
-    enum Flags : uint8_t {
-        kNameOwned = 1,
-        kTextOwned = 2,
-        kHasContainer = 4,
+    enum Bits : uint32_t {
+        kTypeMask = 7,
+        kExpanded = 8,
+        kTrue = 16,     // a bool's value
+        kHasHeap = 32,  // the payload is a block of our own
+        kBorrowed = 64, // a child in its parent's list: the list holds the text
+        kKeyShift = 7,  // the raw name's length, when there is no block
     };
 
     static CJsonValue ParseText(std::u16string text, bool whole);
     void Expand() const;
     void ExpandString() const;
     void Split() const;
-    void SplitMembers(std::vector<CJsonValue>& children, std::u16string_view t,
-                      uint32_t offset) const;
-    void SplitElements(std::vector<CJsonValue>& children, std::u16string_view t,
-                       uint32_t offset) const;
-    void BecomeNull() const;
-    CJsonValue& AddChild(std::vector<CJsonValue>& children) const;
+    void BecomeNull() const { m_bits &= ~uint32_t(kTypeMask); }
     void Classify(uint32_t offset, uint32_t length);
-    void SetName(uint32_t offset, uint32_t length);
+    void SetName(uint32_t length);
+    Span ValueSpan() const;
+    uint32_t KeyLength() const;
     std::u16string_view Text() const;
     std::u16string_view Raw(Span span) const;
+    Heap* OwnHeap() const;
     void Swap(CJsonValue& other) noexcept;
     void Release() noexcept;
-    static void DropContainer(Container* container) noexcept;
+    static void DropHeap(Heap* heap) noexcept;
 
-    Shared* m_buffer;  // the cleaned text; null for a default-made value
-    mutable TextRef m_name;
-    mutable TextRef m_text;
+    uint32_t m_buffer;  // the cleaned text's handle; 0 for a default-made value
+    mutable uint32_t m_bits;
     mutable Payload m_payload;
-    mutable uint8_t m_type;
-    mutable uint8_t m_flags;
-    mutable bool m_expanded;
-    mutable bool m_bool;
 };

@@ -167,19 +167,25 @@ bool SocketRequestHttp::SendRequest(bool post, std::string_view url, std::string
     }
 
     std::string replyData;
+    const bool streamed = m_sink && m_sink->Begin(replyHeader);
     // Room for the announced length at once: a body grown by doubling would
     // briefly need three times its size.
     const size_t announced = ContentLength(replyHeader);
-    if (announced > 0 && announced <= m_replyLimit) replyData.reserve(announced);
+    if (!streamed && announced > 0 && announced <= m_replyLimit) replyData.reserve(announced);
     std::string buffer(kBodyChunk, '\0');
+    size_t received = 0;
     for (;;) {
         int64_t n = conn.ReadPiece(buffer.data(), buffer.size(), m_timeouts.plainIdleMs);
         if (n <= 0) break;
-        if (replyHeader.size() + replyData.size() + size_t(n) > m_replyLimit) {
+        if (replyHeader.size() + received + size_t(n) > m_replyLimit) {
             m_tooLarge = true;
             return false;
         }
-        replyData.append(buffer.data(), size_t(n));
+        received += size_t(n);
+        if (streamed)
+            m_sink->Take(std::string_view(buffer.data(), size_t(n)));
+        else
+            replyData.append(buffer.data(), size_t(n));
     }
 
     tls.Shutdown();

@@ -31,6 +31,16 @@ struct SocketHttpTimeouts {
     uint32_t stallMs = 290000;
 };
 
+// Takes a reply body piece by piece as it arrives instead of the body being
+// collected in memory.
+class HttpBodySink {
+public:
+    virtual ~HttpBodySink() = default;
+    // The header is whole: true to be handed the body.
+    virtual bool Begin(const std::string& header) = 0;
+    virtual void Take(std::string_view piece) = 0;
+};
+
 class SocketRequestHttp {
 public:
     // More than any address book needs; a longer reply is a failure.
@@ -44,6 +54,9 @@ public:
     void SetReplyLimit(size_t bytes) { m_replyLimit = bytes; }
     // Without this, sysconfig.ini decides at each request.
     void SetTlsSettings(const TlsSettings& settings) { m_tls = settings; }
+    // The body of a reply whose header the sink accepts goes to the sink, and
+    // the `replyBody` of SendRequest stays empty. The limit still applies.
+    void SetBodySink(HttpBodySink* sink) { m_sink = sink; }
 
     // True when the exchange completed: `request` holds what was sent, `header`
     // and `body` what came back (an empty header is still a completed exchange).
@@ -59,4 +72,5 @@ private:
     size_t m_replyLimit = kDefaultReplyLimit;
     bool m_tooLarge = false;
     std::optional<TlsSettings> m_tls;
+    HttpBodySink* m_sink = nullptr;
 };

@@ -108,7 +108,19 @@ CSqlite::CSqlite() = default;
 
 CSqlite::~CSqlite() { Close(); }
 
+namespace {
+
+// Before SQLite's first use in the process: no global memory statistics,
+// which would take a process-wide lock on every allocation of every store.
+void ConfigureSqliteOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+}  // namespace
+
 int CSqlite::Open(const char16_t* path) {
+    ConfigureSqliteOnce();
     m_diskFull = false;
     if (!path) return -1;
     std::u16string target(path);  // `path` may be our own m_path
@@ -128,10 +140,19 @@ int CSqlite::Open(const char16_t* path) {
     if (rc == SQLITE_OK) {
         m_db = db;
         Exec(u"PRAGMA cache_size = 8000;");
-        // Unsynced writes let a power cut leave a damaged file; FULL syncs
-        // the journal, its header and the database in the order SQLite needs.
-        Exec(g_syncMode.load() == SqliteSyncMode::kOff ? u"PRAGMA synchronous = OFF;"
-                                                       : u"PRAGMA synchronous = FULL;");
+        if (g_syncMode.load() == SqliteSyncMode::kOff) {
+            Exec(u"PRAGMA synchronous = OFF;");
+        } else {
+            // Unsynced writes let a power cut leave a damaged file; FULL syncs
+            // the journal, its header and the database in the order SQLite
+            // needs, and the cleared header that commits. The journal file
+            // stays between transactions, so that a commit neither makes nor
+            // removes a file (each a costly change of the folder); one grown
+            // by a large store is cut back once its header is cleared.
+            Exec(u"PRAGMA journal_mode = PERSIST;");
+            Exec(u"PRAGMA journal_size_limit = 1048576;");
+            Exec(u"PRAGMA synchronous = FULL;");
+        }
         Exec(u"PRAGMA temp_store = MEMORY;");
         return 0;
     }

@@ -103,8 +103,10 @@ void SetSqliteNoticeTime(int64_t seconds);
 // How every store opened from now on writes. Durable (the default): the
 // rollback journal is synced before the database is changed, so that a power
 // cut during or after a store leaves the old content or the new, never a
-// damaged file. Off: writes are handed to the system unsynced, as the store
-// once did; kept for the test and the benchmark that show what it costs.
+// damaged file; the journal file is kept between transactions (its header
+// cleared and synced at each commit). Off: the old settings, journal removed
+// at each commit and writes handed to the system unsynced; kept for the test
+// and the benchmark that show what durability costs.
 enum class SqliteSyncMode { kDurable, kOff };
 void SetSqliteSyncMode(SqliteSyncMode mode);
 

@@ -34,6 +34,12 @@ void CSqliteStatement::BindText(int index, std::u16string_view text) {
     sqlite3_bind_text16(m_stmt, index, text.data() ? text.data() : u"", bytes, SQLITE_STATIC);
 }
 
+void CSqliteStatement::BindTextUtf8(int index, std::string_view text) {
+    if (!m_stmt) return;
+    int bytes = text.size() <= size_t(INT_MAX) ? int(text.size()) : INT_MAX;
+    sqlite3_bind_text(m_stmt, index, text.data() ? text.data() : "", bytes, SQLITE_STATIC);
+}
+
 void CSqliteStatement::BindNull(int index) {
     if (m_stmt) sqlite3_bind_null(m_stmt, index);
 }

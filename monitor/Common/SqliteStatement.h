@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "monitor/Common/Sqlite.h"
@@ -25,6 +26,9 @@ public:
     // Values by position, from 1. The text must stay valid until Run.
     void BindInt(int index, int64_t value);
     void BindText(int index, std::u16string_view text);
+    // The same text already in UTF-8: SQLite then keeps it as it is instead of
+    // converting (and allocating) it for a UTF-8 file. Valid until Run.
+    void BindTextUtf8(int index, std::string_view text);
     void BindNull(int index);
 
     // Steps once, keeps the first row's first column for IntResult, and makes
