@@ -56,11 +56,17 @@ constexpr size_t kNotFound = size_t(-1);
 struct BracketTrack {
     std::vector<char16_t> open;
     bool ok = true;
+    bool tooDeep = false;
     size_t closedAt = 0;  // the cleaned length after the outermost close
 
     void See(char16_t c, size_t at) {
         if (c == u'[' || c == u'{') {
             if (open.empty() && closedAt != 0) ok = false;
+            if (open.size() == CJsonValue::kMaxWholeDepth) {
+                ok = false;
+                tooDeep = true;
+                return;
+            }
             open.push_back(c == u'[' ? u']' : u'}');
         } else if (c == u']' || c == u'}') {
             if (open.empty() || open.back() != c) {
@@ -595,6 +601,7 @@ CJsonValue CJsonValue::ParseText(std::u16string text, bool whole) {
     JumpRecorder jumps;
     size_t length = CleanInPlace(text, whole ? &track : nullptr, &jumps);
     text.resize(length);
+    if (whole && track.tooDeep) throw std::invalid_argument("json text nests too deeply");
     if (whole && !track.Matched(length)) throw std::invalid_argument("json brackets do not match");
     bool balanced = length >= 2 && ((text[0] == u'{' && text[length - 1] == u'}') ||
                                     (text[0] == u'[' && text[length - 1] == u']'));

@@ -45,7 +45,10 @@ public:
     // The same for a text that must be read as a whole before anything is
     // done with it: every bracket of either kind must close in order, else
     // std::invalid_argument. A reply cut short or damaged is refused here
-    // rather than half applied.
+    // rather than half applied. A text nested deeper than kMaxWholeDepth is
+    // refused too: the service's replies are three levels deep, and a walk
+    // through a deep chain would cost many times the text in values.
+    static constexpr size_t kMaxWholeDepth = 256;
     static CJsonValue ParseWhole(std::u16string text);
 
     // Kind; an object or array that turns out malformed becomes null when it is

@@ -342,12 +342,20 @@ TEST(JsonValue, ParseWholeRefusesWhatDoesNotCloseInOrder) {
         else
             EXPECT_THROW(CJsonValue::ParseWhole(c.text), std::invalid_argument);
     }
-    // A chain deeper than any stack would hold.
-    std::u16string deep(200000, u'[');
-    deep += std::u16string(200000, u']');
-    EXPECT_NO_THROW(CJsonValue::ParseWhole(deep));
-    deep.back() = u'}';
-    EXPECT_THROW(CJsonValue::ParseWhole(deep), std::invalid_argument);
+    // Nesting: up to the limit a chain is read; one level more, or a chain
+    // deeper than any stack would hold, is refused without recursing.
+    const size_t limit = CJsonValue::kMaxWholeDepth;
+    std::u16string chain(limit, u'[');
+    chain += std::u16string(limit, u']');
+    EXPECT_NO_THROW(CJsonValue::ParseWhole(chain));
+    chain.back() = u'}';
+    EXPECT_THROW(CJsonValue::ParseWhole(chain), std::invalid_argument);
+    for (size_t depth : {limit + 1, size_t(200000)}) {
+        std::u16string deep(depth, u'[');
+        deep += std::u16string(depth, u']');
+        EXPECT_THROW(CJsonValue::ParseWhole(deep), std::invalid_argument) << depth;
+        EXPECT_NO_THROW(CJsonValue::Parse(deep)) << depth;
+    }
 }
 
 }  // namespace
