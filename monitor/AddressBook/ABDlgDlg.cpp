@@ -105,6 +105,7 @@ bool CABDlgDlg::MakeWindow() { return Create(nullptr); }
 void CABDlgDlg::SetAccount(const std::u16string& account, const std::u16string&) {
     m_mailbox = account;
     m_directory = std::make_unique<CContactDirectory>(AddressDbPathOf(account));
+    m_directory->DeferSnapshotLoad(true);
 }
 
 void CABDlgDlg::SetComposeTarget(HWND anchor, int clientKind) {
@@ -126,6 +127,7 @@ void CABDlgDlg::ShowBook() {
     if (existed) BringWindowToTop(m_hWnd);
     SetForegroundWindow(m_hWnd);
     InvalidateRect(m_hWnd, nullptr, true);
+    SetTimer(m_hWnd, kSnapshotTimer, 0);
 }
 
 void CABDlgDlg::LoadTrees() {
@@ -165,6 +167,7 @@ HTREEITEM CABDlgDlg::ItemOfNode(int node) const {
 void CABDlgDlg::CloseOwned() {
     CloseCoveringWindows();
     KillTimer(m_hWnd, kComposeTimer);
+    KillTimer(m_hWnd, kSnapshotTimer);
     DestroyWindow();
 }
 
@@ -353,6 +356,11 @@ LRESULT CABDlgDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam == kComposeTimer) {
                 OnComposeTimer();
+                return 0;
+            }
+            if (wParam == kSnapshotTimer) {
+                KillTimer(m_hWnd, kSnapshotTimer);
+                if (m_directory) m_directory->StartDeferredSnapshotLoad();
                 return 0;
             }
             break;

@@ -10,7 +10,8 @@
 //
 // Receives: WM_AB_TREEDBLCLK from its recipient lists (remove the entry),
 // WM_AB_MSGBOXRESULT from its change-account box, WM_AB_CARDCLOSED from its
-// contact card, WM_TIMER 1 (the compose window went away), WM_SIZE and
+// contact card, WM_TIMER 1 (the compose window went away) and 2 (the showing
+// is painted: the search snapshot may be read), WM_SIZE and
 // WM_SIZING, WM_CLOSE and SC_CLOSE (hide), the menus' WM_COMMAND.
 // Sends: WM_AB_SWITCHACCOUNT (posted) to the monitor window; and through
 // CMonitorLink the sync, about-box and book-requested requests.
@@ -67,6 +68,9 @@ public:
     static constexpr int kTemplateId = IDD_ADDRESSBOOK;
     static constexpr uintptr_t kComposeTimer = 1;
     static constexpr uint32_t kComposeTimerMs = 500;
+    // Due as soon as possible: timers come after the paints, so it starts the
+    // search snapshot's reading once the showing has been painted.
+    static constexpr uintptr_t kSnapshotTimer = 2;
 
     explicit CABDlgDlg(CMonitorLink& monitor);
     ~CABDlgDlg() override;

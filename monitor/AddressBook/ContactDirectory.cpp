@@ -353,6 +353,10 @@ void CContactDirectory::RetireSnapshot() {
     m_snapshot = std::make_unique<CContactSnapshot>();
 }
 
+void CContactDirectory::StartDeferredSnapshotLoad() {
+    if (m_snapshotDue && m_listedSinceTrees) StartSnapshotLoad();
+}
+
 bool CContactDirectory::WaitForSnapshot() {
     if (m_snapshotDue) LoadSnapshotNow();
     if (m_loader.joinable()) m_loader.join();
@@ -370,6 +374,7 @@ void CContactDirectory::LoadGroupTrees() {
     ClearList();  // rows point into the maps
     m_trees = GroupTrees();
     m_selected = -1;
+    m_listedSinceTrees = false;
     std::vector<GroupRecord> privateGroups, sharedGroups;
     {
         AddressDbLock lock;
@@ -448,8 +453,9 @@ void CContactDirectory::AddCardtoList() {
     ClearList();
     if (m_selected < 0) return;
     ReadGroupContacts(m_trees.nodes[size_t(m_selected)].record, m_contacts);
-    // The lock is free again: the snapshot is read beside the first paint.
-    if (m_snapshotDue) StartSnapshotLoad();
+    // The lock is free again: the snapshot can be read.
+    m_listedSinceTrees = true;
+    if (m_snapshotDue && !m_deferLoad) StartSnapshotLoad();
     Present();
     if (!m_letter.empty() && !m_searchUserText) FilterByLetter(m_letter);
 }
@@ -549,6 +555,7 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
     }
     if (mode < kSearchAll || mode > kSearchInitials) mode = kSearchAll;
     const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
+    StartDeferredSnapshotLoad();  // this keystroke searches the file
     if (m_snapshotDue && m_useSnapshot) LoadSnapshotNow();
     if (SearchesSnapshot() && m_snapshot->DbPath() == dbPath) {
         // The records of the last list are written over: their texts keep

@@ -166,6 +166,12 @@ public:
     // Off: searches run their statements on the file, as before the snapshot
     // (for the test that holds the two to the same results).
     void UseSnapshot(bool use) { m_useSnapshot = use; }
+    // On: the first list does not start the snapshot's worker; the window
+    // starts it with StartDeferredSnapshotLoad once it has painted, so that
+    // the worker does not take the processor and the memory from that paint.
+    // A keystroke before then starts it and searches the file.
+    void DeferSnapshotLoad(bool on) { m_deferLoad = on; }
+    void StartDeferredSnapshotLoad();
     // Waits for the worker reading the snapshot; whether searches now use one.
     bool WaitForSnapshot();
     // Whether the next search scans the snapshot rather than the file.
@@ -214,6 +220,8 @@ private:
     std::unique_ptr<CContactSnapshot> m_retired;
     bool m_useSnapshot = true;
     bool m_snapshotDue = false;  // trees loaded, snapshot not yet asked for
+    bool m_deferLoad = false;
+    bool m_listedSinceTrees = false;
     std::thread m_loader;
     std::atomic<bool> m_cancelLoad{false};
     std::mutex m_readyMutex;
