@@ -278,24 +278,24 @@ int Canvas::DrawText(std::u16string_view text, RECT& rect, uint32_t format, cons
     std::string utf8 = Utf16ToUtf8(shown);
 
     int boxWidth = std::max(0, rect.Width());
-    TextLayoutSpec spec;
-    spec.utf8 = utf8;
+    TextLayoutRequest request;
+    request.utf8 = utf8;
     if (mnemonic >= 0) {
-        spec.mnemonicStart =
+        request.mnemonicStart =
             int(Utf16ToUtf8(std::u16string_view(shown).substr(0, size_t(mnemonic))).size());
-        spec.mnemonicEnd =
-            spec.mnemonicStart +
+        request.mnemonicEnd =
+            request.mnemonicStart +
             int(Utf16ToUtf8(std::u16string_view(shown).substr(size_t(mnemonic), 1)).size());
     }
-    spec.singleLine = single;
-    spec.ellipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
-    spec.wordBreak = format & DT_WORDBREAK;
-    spec.alignment = (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+    request.singleLine = single;
+    request.ellipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
+    request.wordBreak = format & DT_WORDBREAK;
+    request.alignment = (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
                      : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
                                            : PANGO_ALIGN_LEFT;
-    spec.width = boxWidth;
+    request.width = boxWidth;
     cairo_t* cr = m_impl->cr;
-    PangoLayout* layout = TextLayout(cr, font, spec);
+    PangoLayout* layout = TextLayout(cr, font, request);
     int tw = 0, th = 0;
     pango_layout_get_pixel_size(layout, &tw, &th);
     if (format & DT_CALCRECT) {

@@ -50,10 +50,10 @@ double Font::PixelSize() const {
 
 SIZE MeasureText(std::u16string_view text, const Font& font) {
     std::string utf8 = Utf16ToUtf8(text);
-    TextLayoutSpec spec;
-    spec.utf8 = utf8;
+    TextLayoutRequest request;
+    request.utf8 = utf8;
     int w = 0, h = 0;
-    pango_layout_get_pixel_size(TextLayout(nullptr, font, spec), &w, &h);
+    pango_layout_get_pixel_size(TextLayout(nullptr, font, request), &w, &h);
     return {w, h};
 }
 

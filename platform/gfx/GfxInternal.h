@@ -22,7 +22,7 @@ inline cairo_surface_t* SurfaceOf(const Bitmap& b) { return b.Raw() ? b.Raw()->s
 Bitmap BitmapFromSurface(cairo_surface_t* surface);
 
 // How a text is laid out; the font's underline applies as well.
-struct TextLayoutSpec {
+struct TextLayoutRequest {
     std::string_view utf8;
     int mnemonicStart = -1, mnemonicEnd = -1;  // bytes of the underlined mnemonic
     bool singleLine = false;
@@ -35,7 +35,7 @@ struct TextLayoutSpec {
 // The text laid out in the font, with the hinting the small skinned texts
 // need to stay sharp, for drawing on `cr` (null: for measuring). The thread
 // keeps it: use it before the next call and do not free it.
-PangoLayout* TextLayout(cairo_t* cr, const Font& font, const TextLayoutSpec& spec);
+PangoLayout* TextLayout(cairo_t* cr, const Font& font, const TextLayoutRequest& request);
 
 inline void SetSourceColor(cairo_t* cr, COLORREF c, int alpha = 255) {
     cairo_set_source_rgba(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0,

@@ -61,9 +61,9 @@ void AppendBytes(std::string& key, const T& value) {
 }
 
 // Everything the layout depends on; the text last.
-std::string KeyOf(const Font& font, const TextLayoutSpec& spec) {
+std::string KeyOf(const Font& font, const TextLayoutRequest& request) {
     std::string key;
-    key.reserve(64 + spec.utf8.size());
+    key.reserve(64 + request.utf8.size());
     AppendBytes(key, uint32_t(font.Face().size()));
     key.append(reinterpret_cast<const char*>(font.Face().data()),
                font.Face().size() * sizeof(char16_t));
@@ -71,14 +71,14 @@ std::string KeyOf(const Font& font, const TextLayoutSpec& spec) {
     AppendBytes(key, font.Weight());
     key += char(font.Italic() ? 1 : 0);
     key += char(font.Underline() ? 1 : 0);
-    AppendBytes(key, spec.mnemonicStart);
-    AppendBytes(key, spec.mnemonicEnd);
-    key += char(spec.singleLine ? 1 : 0);
-    key += char(spec.ellipsis ? 1 : 0);
-    key += char(spec.wordBreak ? 1 : 0);
-    AppendBytes(key, int(spec.wordBreak ? spec.alignment : PANGO_ALIGN_LEFT));
-    AppendBytes(key, (spec.ellipsis || spec.wordBreak) ? spec.width : 0);
-    key.append(spec.utf8);
+    AppendBytes(key, request.mnemonicStart);
+    AppendBytes(key, request.mnemonicEnd);
+    key += char(request.singleLine ? 1 : 0);
+    key += char(request.ellipsis ? 1 : 0);
+    key += char(request.wordBreak ? 1 : 0);
+    AppendBytes(key, int(request.wordBreak ? request.alignment : PANGO_ALIGN_LEFT));
+    AppendBytes(key, (request.ellipsis || request.wordBreak) ? request.width : 0);
+    key.append(request.utf8);
     return key;
 }
 
@@ -92,15 +92,15 @@ public:
         cairo_font_options_destroy(m_probe);
     }
 
-    PangoLayout* Layout(cairo_t* cr, const Font& font, const TextLayoutSpec& spec) {
+    PangoLayout* Layout(cairo_t* cr, const Font& font, const TextLayoutRequest& request) {
         if (!m_context) m_context = NewContext();
         Follow(cr);
-        std::string key = KeyOf(font, spec);
+        std::string key = KeyOf(font, request);
         if (auto found = m_index.find(key); found != m_index.end()) {
             m_kept.splice(m_kept.begin(), m_kept, found->second);
             return found->second->layout;
         }
-        PangoLayout* layout = NewLayout(font, spec);
+        PangoLayout* layout = NewLayout(font, request);
         m_kept.push_front({std::move(key), layout});
         m_index.emplace(m_kept.front().key, m_kept.begin());
         if (m_kept.size() > kMaxKept) {
@@ -126,31 +126,31 @@ private:
         return m_fonts.back().second;
     }
 
-    PangoLayout* NewLayout(const Font& font, const TextLayoutSpec& spec) {
+    PangoLayout* NewLayout(const Font& font, const TextLayoutRequest& request) {
         PangoLayout* layout = pango_layout_new(m_context);
         pango_layout_set_font_description(layout, Description(font));
-        pango_layout_set_text(layout, spec.utf8.data(), int(spec.utf8.size()));
+        pango_layout_set_text(layout, request.utf8.data(), int(request.utf8.size()));
         PangoAttrList* attrs = pango_attr_list_new();
         if (font.Underline())
             pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (spec.mnemonicStart >= 0) {
+        if (request.mnemonicStart >= 0) {
             PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-            u->start_index = guint(spec.mnemonicStart);
-            u->end_index = guint(spec.mnemonicEnd);
+            u->start_index = guint(request.mnemonicStart);
+            u->end_index = guint(request.mnemonicEnd);
             pango_attr_list_insert(attrs, u);
         }
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
-        if (spec.singleLine) {
+        if (request.singleLine) {
             pango_layout_set_single_paragraph_mode(layout, true);
-            if (spec.ellipsis) {
-                pango_layout_set_width(layout, spec.width * PANGO_SCALE);
+            if (request.ellipsis) {
+                pango_layout_set_width(layout, request.width * PANGO_SCALE);
                 pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
             }
-        } else if (spec.wordBreak) {
-            pango_layout_set_width(layout, spec.width * PANGO_SCALE);
+        } else if (request.wordBreak) {
+            pango_layout_set_width(layout, request.width * PANGO_SCALE);
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-            pango_layout_set_alignment(layout, spec.alignment);
+            pango_layout_set_alignment(layout, request.alignment);
         }
         return layout;
     }
@@ -185,9 +185,9 @@ private:
 
 }  // namespace
 
-PangoLayout* TextLayout(cairo_t* cr, const Font& font, const TextLayoutSpec& spec) {
+PangoLayout* TextLayout(cairo_t* cr, const Font& font, const TextLayoutRequest& request) {
     thread_local ThreadTexts texts;
-    return texts.Layout(cr ? cr : MeasureContext(), font, spec);
+    return texts.Layout(cr ? cr : MeasureContext(), font, request);
 }
 
 }  // namespace plat
