@@ -43,6 +43,12 @@ std::string Font::FamilyList() const {
     return Utf16ToUtf8(m_face) + ",Liberation Sans,WenQuanYi Zen Hei Sharp,sans-serif";
 }
 
+std::string Font::QuoteFamilyList() const {
+    if (IsOneOf(m_face, {u"宋体", u"新宋体", u"SimSun", u"NSimSun"}))
+        return "DejaVu Sans,Liberation Sans";
+    return {};
+}
+
 double Font::PixelSize() const {
     double h = std::max(1, m_height);
     return IsCjkFace(m_face) ? h : std::round(h / 1.15 * 2) / 2;

@@ -104,6 +104,10 @@ public:
 
     // The installed families the face is drawn with, best first.
     std::string FamilyList() const;
+    // The families that draw the curly quotes of this face's texts, or empty
+    // when the face's own do: the sharp bitmap face draws the opening double
+    // quote at small sizes as one faint tick.
+    std::string QuoteFamilyList() const;
     // The em size in pixels the height gives.
     double PixelSize() const;
 

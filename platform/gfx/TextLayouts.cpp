@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +39,21 @@ PangoFontDescription* NewDescription(const Font& font) {
     pango_font_description_set_weight(desc, PangoWeight(std::clamp(font.Weight(), 100, 1000)));
     pango_font_description_set_style(desc, font.Italic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return desc;
+}
+
+// Gives each curly quote of the text (U+2018, U+2019, U+201C, U+201D, three
+// bytes each in UTF-8) the families that draw it.
+void SetQuoteFamilies(PangoAttrList* attrs, std::string_view utf8, const std::string& families) {
+    for (size_t at = utf8.find("\xE2\x80"); at != std::string_view::npos;
+         at = utf8.find("\xE2\x80", at + 1)) {
+        if (at + 2 >= utf8.size()) break;
+        const unsigned char third = static_cast<unsigned char>(utf8[at + 2]);
+        if (third != 0x98 && third != 0x99 && third != 0x9C && third != 0x9D) continue;
+        PangoAttribute* a = pango_attr_family_new(families.c_str());
+        a->start_index = guint(at);
+        a->end_index = guint(at + 3);
+        pango_attr_list_insert(attrs, a);
+    }
 }
 
 // A canvas for measuring without one: the transformation and font options
@@ -139,6 +155,8 @@ private:
             u->end_index = guint(request.mnemonicEnd);
             pango_attr_list_insert(attrs, u);
         }
+        if (const std::string quotes = font.QuoteFamilyList(); !quotes.empty())
+            SetQuoteFamilies(attrs, request.utf8, quotes);
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
         if (request.singleLine) {

@@ -33,6 +33,33 @@ Bitmap TextPicture(std::u16string_view text, uint32_t format, int width = 200) {
 
 }  // namespace
 
+bool ColumnHasInk(const Bitmap& b, int x) {
+    for (int y = 0; y < b.Height(); ++y)
+        if (GetRValue(b.GetPixel(x, y)) < 200) return true;
+    return false;
+}
+
+// The menus' captions quote the recipient boxes between ideographs: each
+// quote must be drawn there as a mark of its own, apart from the ideograph it
+// faces (the sharp bitmap face draws the opening quote onto the ideograph
+// after it, where it shows as one faint tick).
+TEST_F(ControlsTest, CurlyQuotesStandApartFromTheIdeographsTheyFace) {
+    for (auto [opening, closing] : {std::pair{u"\u201C", u"\u201D"}, {u"\u2018", u"\u2019"}}) {
+        const std::u16string before = u"添加到", inside = u"收件人";
+        const Bitmap whole = TextPicture(before + opening + inside + closing, DT_LEFT);
+        // The opening quote adds ink after the text before it, and a blank
+        // column follows that ink.
+        const int beforeEnd = InkColumns(TextPicture(before, DT_LEFT)).second;
+        const int openEnd = InkColumns(TextPicture(before + opening, DT_LEFT)).second;
+        EXPECT_GT(openEnd, beforeEnd + 1);
+        EXPECT_FALSE(ColumnHasInk(whole, openEnd + 1)) << "opening quote touches the ideograph";
+        // The closing quote: a blank column between the ideograph and its ink.
+        const int insideEnd = InkColumns(TextPicture(before + opening + inside, DT_LEFT)).second;
+        EXPECT_FALSE(ColumnHasInk(whole, insideEnd + 1)) << "closing quote touches the ideograph";
+        EXPECT_GT(InkColumns(whole).second, insideEnd + 1);
+    }
+}
+
 TEST_F(ControlsTest, TextIsAlignedMeasuredAndCutWithAnEllipsis) {
     int w = MeasureText(u"联系人", Font(u"宋体", 12)).cx;
     EXPECT_GT(w, 24);
