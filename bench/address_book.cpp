@@ -17,6 +17,7 @@
 #include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "platform/Time.h"
 #include "platform/gfx/WindowDefs.h"
 
 using namespace plat;
@@ -94,17 +95,25 @@ struct Window {
     CABDlgDlg book{monitor};
 };
 
+// Between showings, not counted: what follows a showing in the program. The
+// snapshot's timer fires (a few milliseconds later) and its worker reads the
+// books, as it does for a user, rather than the window's thread reading them
+// here; then the window is hidden.
+void SettleAndHide(Window& w) {
+    Sleep(15);
+    PumpWaitingMessages();
+    w.book.Directory()->WaitForSnapshot();
+    ShowWindow(w.book.GetSafeHwnd(), SW_HIDE);
+    PumpWaitingMessages();
+}
+
 void BM_ShowBook(benchmark::State& state) {
     Window w(int(state.range(0)));
     for (auto _ : state) {
         w.book.ShowBook();
         PumpWaitingMessages();  // the first paint of the window and its lists
         state.PauseTiming();
-        // The snapshot is read on a worker after the showing: not counted,
-        // and not left running into the next showing.
-        w.book.Directory()->WaitForSnapshot();
-        ShowWindow(w.book.GetSafeHwnd(), SW_HIDE);
-        PumpWaitingMessages();
+        SettleAndHide(w);
         state.ResumeTiming();
     }
     state.counters["listed"] = double(w.book.ContactList().GetItemCount());
@@ -128,9 +137,7 @@ void BM_ShowBookUnpainted(benchmark::State& state) {
     for (auto _ : state) {
         w.book.ShowBook();
         state.PauseTiming();
-        w.book.Directory()->WaitForSnapshot();
-        ShowWindow(w.book.GetSafeHwnd(), SW_HIDE);
-        PumpWaitingMessages();
+        SettleAndHide(w);
         state.ResumeTiming();
     }
 }
@@ -172,6 +179,10 @@ void BM_ShowBookBareStatements(benchmark::State& state) {
         s.Finalize();
         s.Close();
         benchmark::DoNotOptimize(rows);
+        // The same pause as between showings, so that both start alike.
+        state.PauseTiming();
+        Sleep(15);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ShowBookBareStatements)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "monitor/Common/Sqlite.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
+#include "platform/Text.h"
 
 const char16_t kLetterOther[] = u"other";
 
@@ -94,9 +95,15 @@ ContactRecord ReadContact(CSqlite& db, const ContactColumns& k, bool shared, int
     c.groupId = k.group >= 0 ? db.GetIntAt(k.group) : group;
     c.shared = shared;
     if (shared) c.sortId = db.GetIntAt(k.sortid);
-    c.email = db.GetTextAt(k.email);
-    c.name = db.GetTextAt(k.name);
-    c.mobile = db.GetTextAt(k.mobile);
+    // Read as the file holds them and converted here: SQLite's own
+    // conversion copies every text once more.
+    auto text = [&db](int column) {
+        std::optional<std::string_view> utf8 = db.GetUtf8At(column);
+        return utf8 ? plat::Utf8ToUtf16(*utf8) : std::u16string();
+    };
+    c.email = text(k.email);
+    c.name = text(k.name);
+    c.mobile = text(k.mobile);
     c.dbPath = dbPath;
     return c;
 }

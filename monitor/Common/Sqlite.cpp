@@ -279,6 +279,14 @@ const char16_t* CSqlite::GetTextAt(int index) {
     return text ? text : u"";
 }
 
+std::optional<std::string_view> CSqlite::GetUtf8At(int index) {
+    if (!m_stmt || !m_hasRow || index < 0 || index >= sqlite3_column_count(m_stmt)) return {};
+    if (sqlite3_column_type(m_stmt, index) == SQLITE_NULL) return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    if (!text) return {};
+    return std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, index)));
+}
+
 int CSqlite::GetInt(const char16_t* column) { return GetIntAt(ColumnIndex(column)); }
 
 const char16_t* CSqlite::GetText(const char16_t* column) { return GetTextAt(ColumnIndex(column)); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,10 @@ public:
     int ColumnIndexOf(const char16_t* column) const;
     int GetIntAt(int index);
     const char16_t* GetTextAt(int index);
+    // The text as the file holds it when that is UTF-8, without a conversion
+    // by SQLite (a reader converting it itself saves SQLite's copy); null for
+    // NULL, no row or no such column.
+    std::optional<std::string_view> GetUtf8At(int index);
     int Finalize();
     void Close();
     // Null when closed; a fixed text for a full disk or exhausted memory.

@@ -67,14 +67,27 @@ TEST(Sqlite, ColumnsAreFoundByExactNameAndMissingOnesReadEmpty) {
     ASSERT_NE(db.GetText(u"password"), nullptr);  // a NULL value
     EXPECT_EQ(std::u16string(db.GetText(u"password")), u"");
     EXPECT_EQ(db.GetInt(u"password"), 0);
+    // The same texts as the file holds them: NULL and no column are nothing,
+    // an empty text is an empty text.
+    const int account = db.ColumnIndexOf(u"account");
+    ASSERT_TRUE(db.GetUtf8At(account).has_value());
+    EXPECT_EQ(*db.GetUtf8At(account), "\xE5\xBC\xA0\xE4\xB8\x89@corp.cn");
+    EXPECT_FALSE(db.GetUtf8At(db.ColumnIndexOf(u"password")).has_value());
+    EXPECT_FALSE(db.GetUtf8At(-1).has_value());
+    EXPECT_FALSE(db.GetUtf8At(99).has_value());
     EXPECT_EQ(db.Step(), 101);
+    EXPECT_FALSE(db.GetUtf8At(account).has_value()) << "no row after the last";
     EXPECT_EQ(db.Finalize(), 0);
     EXPECT_EQ(db.Step(), -1);
 
     // The first of two columns with the same name wins.
-    ASSERT_EQ(db.Query(u"SELECT 7 AS a, 9 AS a, 'x' AS b"), 0);
+    ASSERT_EQ(db.Query(u"SELECT 7 AS a, 9 AS a, 'x' AS b, '' AS c"), 0);
     ASSERT_EQ(db.Step(), 0);
     EXPECT_EQ(db.GetInt(u"a"), 7);
+    ASSERT_TRUE(db.GetUtf8At(2).has_value());
+    EXPECT_EQ(*db.GetUtf8At(2), "x");
+    ASSERT_TRUE(db.GetUtf8At(3).has_value());
+    EXPECT_EQ(*db.GetUtf8At(3), "");
     // Exec releases the pending query.
     EXPECT_EQ(db.Exec(u"DELETE FROM loginuser;"), 0);
     EXPECT_EQ(db.Step(), -1);
