@@ -421,9 +421,7 @@ void CContactDirectory::PresentRanked(const std::vector<uint32_t>& ranks) {
     for (size_t i = 0; i < ranks.size(); ++i) byRank[ranks[i]] = i;
     m_sorted.reserve(ranks.size());
     for (size_t place = byRank.size(); place-- > 0;)
-        if (byRank[place] != kNone)
-            m_sorted.push_back(
-                {byRank[place], std::u16string(m_snapshot->KeyOf(uint32_t(place)))});
+        if (byRank[place] != kNone) m_sorted.push_back(byRank[place]);
     m_rows.reserve(m_sorted.size());
     for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
 }
@@ -473,22 +471,23 @@ void CContactDirectory::AddCardtoList() {
 // Contacts alike in both keep their statement order (by name) in the list.
 void CContactDirectory::Present() {
     const size_t n = m_contacts.size();
-    std::vector<SortedEntry> unsorted;
-    unsorted.reserve(n);
-    for (size_t i = n; i-- > 0;) unsorted.push_back({i, SortKeyOf(m_contacts[i].name)});
-    // The entries' places are sorted rather than the entries: a merge moves
-    // four bytes instead of a key.
+    // The sequence is taken from its end, each contact with its key; the
+    // places are sorted rather than the entries, so a merge moves four bytes
+    // instead of a key, and the keys go once the order is known.
+    std::vector<std::u16string> keys;
+    keys.reserve(n);
+    for (size_t i = n; i-- > 0;) keys.push_back(SortKeyOf(m_contacts[i].name));
+    auto contactAt = [n](uint32_t place) { return n - 1 - place; };
     std::vector<uint32_t>& order = m_order;
     order.resize(n);
     for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const SortedEntry &ea = unsorted[a], &eb = unsorted[b];
-        const int sa = m_contacts[ea.contact].sortId, sb = m_contacts[eb.contact].sortId;
+        const int sa = m_contacts[contactAt(a)].sortId, sb = m_contacts[contactAt(b)].sortId;
         if (sa != sb) return sa > sb;
-        return ea.key > eb.key;
+        return keys[a] > keys[b];
     });
     m_sorted.reserve(n);
-    for (uint32_t i : order) m_sorted.push_back(std::move(unsorted[i]));
+    for (uint32_t place : order) m_sorted.push_back(contactAt(place));
     m_rows.reserve(m_sorted.size());
     for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
 }
@@ -501,8 +500,8 @@ const std::u16string kNoText;
 
 // The department comes from the contact's own book: group ids of the two books
 // overlap, so a private contact must not be shown in a shared department.
-ContactRow CContactDirectory::MakeRow(const SortedEntry& entry) {
-    ContactRecord& c = m_contacts[entry.contact];
+ContactRow CContactDirectory::MakeRow(size_t contact) {
+    ContactRecord& c = m_contacts[contact];
     c.email.resize(FirstAddressLength(c.email));
     ContactRow row{&c, &kNoText, &kNoText};
     const auto& names = c.shared ? m_trees.sharedNames : m_trees.privateNames;
@@ -519,7 +518,7 @@ void CContactDirectory::FilterByLetter(std::u16string_view letter) {
     std::vector<size_t> matches, others;
     if (!letter.empty()) {
         for (size_t i = m_sorted.size(); i-- > 0;) {
-            std::u16string key = FirstLetterOf(m_contacts[m_sorted[i].contact].name);
+            std::u16string key = FirstLetterOf(m_contacts[m_sorted[i]].name);
             if (key == letter)
                 matches.push_back(i);
             else if (key < u"A" || key > u"Z")

@@ -52,12 +52,6 @@ struct ContactRecord {
     SharedPath dbPath;
 };
 
-// A contact of the sequence with its sort key.
-struct SortedEntry {
-    size_t contact;  // index in the contact sequence
-    std::u16string key;
-};
-
 // The tree nodes in insertion order; a node's index is its handle.
 struct GroupNode {
     GroupRecord record;  // the node's copy, with `node` set
@@ -183,16 +177,17 @@ public:
     void LoadGroupMembers(int node, std::vector<ContactRecord>& sequence) const;
 
     const std::vector<ContactRow>& Rows() const { return m_rows; }
-    // The contact sequence in statement order, and the sorted sequence.
+    // The contact sequence in statement order, and the sorted sequence as
+    // indices into it.
     const std::vector<ContactRecord>& Contacts() const { return m_contacts; }
-    const std::vector<SortedEntry>& Sorted() const { return m_sorted; }
+    const std::vector<size_t>& Sorted() const { return m_sorted; }
 
 private:
     void ClearList();
     void Present();
     // Present for a search from the snapshot: the order is known by rank.
     void PresentRanked(const std::vector<uint32_t>& ranks);
-    ContactRow MakeRow(const SortedEntry& entry);
+    ContactRow MakeRow(size_t contact);
     void ReadGroupContacts(const GroupRecord& group, std::vector<ContactRecord>& out) const;
 
     std::u16string m_dbPath;
@@ -203,7 +198,7 @@ private:
     bool m_showsSearch = false;
     int m_found = 0;
     std::vector<ContactRecord> m_contacts;
-    std::vector<SortedEntry> m_sorted;
+    std::vector<size_t> m_sorted;
     std::vector<ContactRow> m_rows;
     // The snapshot is read into a private object on the worker and handed over
     // under m_readyMutex; the window's thread takes it at its next search, so
