@@ -259,6 +259,11 @@ void BM_MemoryWithEveryContactListed(benchmark::State& state) {
             Window w(int(state.range(0)));
             w.book.ShowBook();
             PumpWaitingMessages();
+            // The snapshot is read by its worker once its timer fires, as
+            // for a user who starts typing a moment after the showing.
+            Sleep(15);
+            PumpWaitingMessages();
+            w.book.Directory()->WaitForSnapshot();
             CEditEn& box = w.book.SearchBox();
             SetFocus(box.GetSafeHwnd());
             for (char16_t c : std::u16string(u"user"))
