@@ -73,7 +73,19 @@ wine taskkill /F /IM QuillnetM-PluginMonitor.exe >/dev/null 2>&1 || fail "no mon
 echo "monitor found and ended"
 
 echo "== stop the service"
-wine sc stop "$name" >/dev/null
+# Wine's sc has refused a stop now and then just after the monitor ended (no
+# text on record); it is asked again for up to five seconds, and a refusal
+# that lasts fails the stage with what sc said.
+refusal=""
+for _ in $(seq 1 25); do
+  if refusal=$(wine sc stop "$name" 2>&1); then
+    refusal=""
+    break
+  fi
+  case "$(state)" in STOP_PENDING | STOPPED) refusal=""; break ;; esac
+  sleep 0.2
+done
+[ -z "$refusal" ] || fail "sc stop refused: $(printf '%s' "$refusal" | tr -d '\r' | tail -n 3)"
 wait_state STOPPED || fail "did not stop"
 echo "state: $(state)"
 
