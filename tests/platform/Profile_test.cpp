@@ -211,9 +211,9 @@ const char kChildVariable[] = "QN_INI_CHILD";
 // Run in a child started by the test below: QN_INI_CHILD holds the file and
 // the writer's number.
 TEST(ProfileProcesses, OneWriter) {
-    const char* spec = ::getenv(kChildVariable);
-    if (!spec) GTEST_SKIP() << "run by ProfileProcesses.NoWriterLosesAKeyNorSeesAPartialFile";
-    std::string s(spec);
+    const char* childValue = ::getenv(kChildVariable);
+    if (!childValue) GTEST_SKIP() << "run by ProfileProcesses.NoWriterLosesAKeyNorSeesAPartialFile";
+    std::string s(childValue);
     const std::u16string path = plat::Utf8ToUtf16(s.substr(0, s.rfind('|')));
     const std::u16string me = plat::Utf8ToUtf16("writer" + s.substr(s.rfind('|') + 1));
     for (int round = 0; round < kRounds; ++round) {

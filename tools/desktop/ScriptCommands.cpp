@@ -131,12 +131,12 @@ bool ScriptCommands::Wait(const ScriptLine& l, bool forGone) {
     if (l.words.empty()) return Fail(std::string(forGone ? "gone" : "wait") + " needs a window");
     double limit = Seconds(l.words, 1, kDefaultWaitSeconds);
     if (limit < 0) return Fail("not a number of seconds: " + l.words[1]);
-    const std::string& spec = l.words[0];
+    const std::string& name = l.words[0];
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(limit * 1000));
     for (;;) {
         Target t;
         std::string error;
-        bool shown = m_targets.Resolve(spec, t, error) && IsWindowVisible(t.window) &&
+        bool shown = m_targets.Resolve(name, t, error) && IsWindowVisible(t.window) &&
                      (!t.child || IsWindowVisible(t.child));
         if (shown != forGone) {
             m_session.SettleAll();
@@ -146,7 +146,7 @@ bool ScriptCommands::Wait(const ScriptLine& l, bool forGone) {
         Sleep(kPollMs);
     }
     std::string after = l.words.size() > 1 ? l.words[1] : "15";
-    return Fail(spec + (forGone ? " is still shown after " : " is not shown after ") + after +
+    return Fail(name + (forGone ? " is still shown after " : " is not shown after ") + after +
                 " s");
 }
 

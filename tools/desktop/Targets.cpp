@@ -230,12 +230,12 @@ std::string Targets::NameOf(HWND hwnd) {
     return "";
 }
 
-bool Targets::Resolve(const std::string& spec, Target& out, std::string& error) {
+bool Targets::Resolve(const std::string& name, Target& out, std::string& error) {
     out = Target{};
-    out.spec = spec;
-    size_t slash = spec.find('/');
-    std::string windowName = spec.substr(0, slash);
-    std::string part = slash == std::string::npos ? "" : spec.substr(slash + 1);
+    out.name = name;
+    size_t slash = name.find('/');
+    std::string windowName = name.substr(0, slash);
+    std::string part = slash == std::string::npos ? "" : name.substr(slash + 1);
     std::string rowText;
     if (size_t colon = part.find(':'); colon != std::string::npos) {
         rowText = part.substr(colon + 1);
@@ -342,7 +342,7 @@ bool Targets::ClickPoint(Target& t, POINT& screen, std::string& error) {
         screen = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         ok = true;
     });
-    if (!ok) error = t.spec + " is gone";
+    if (!ok) error = t.name + " is gone";
     return ok;
 }
 
@@ -384,7 +384,7 @@ bool Targets::Text(const Target& t, std::vector<std::u16string>& lines, std::str
         if (text.empty()) text = GetWindowText(t.window);
     });
     if (!ok) {
-        error = t.spec + " is gone";
+        error = t.name + " is gone";
         return false;
     }
     lines = SplitLines(text);
@@ -393,12 +393,12 @@ bool Targets::Text(const Target& t, std::vector<std::u16string>& lines, std::str
 
 bool Targets::Rows(const Target& t, std::vector<std::u16string>& lines, std::string& error) {
     if (!t.child) {
-        error = t.spec + " is no list or tree";
+        error = t.name + " is no list or tree";
         return false;
     }
     bool ok = false;
     OnOwner(t.child, [&] { ok = IsWindow(t.child) && RowTexts(t.child, lines); });
-    if (!ok) error = t.spec + " is no list or tree";
+    if (!ok) error = t.name + " is no list or tree";
     return ok;
 }
 

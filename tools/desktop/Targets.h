@@ -18,7 +18,7 @@
 namespace qndesk {
 
 struct Target {
-    std::string spec;
+    std::string name;
     plat::HWND window = nullptr;  // the named window
     plat::HWND child = nullptr;   // a child window (field, list, tree), when named
     bool windowless = false;      // a skinned control of `window`
@@ -39,7 +39,7 @@ public:
     // The product name of a window ("book", "login"...), empty for others.
     std::string NameOf(plat::HWND hwnd);
 
-    bool Resolve(const std::string& spec, Target& out, std::string& error);
+    bool Resolve(const std::string& name, Target& out, std::string& error);
     // The screen point a click on the target goes to: the centre of the window,
     // control or row (a row is scrolled into view first).
     bool ClickPoint(Target& target, plat::POINT& screen, std::string& error);
