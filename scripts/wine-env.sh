@@ -17,12 +17,25 @@ wine_start() {
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
+    # wineboot returns while the server it started still shuts the new
+    # prefix's services down; a server that persists can only be had after.
+    wineserver -w 2>/dev/null || true
   fi
   # A server that already runs for the prefix keeps running (-p then refuses).
   wineserver -p 600 2>/dev/null || true
   # The prefix's own processes (services.exe and friends) start with the first
   # program and outlive it; started here, they hold no test's output pipe open.
   wine cmd.exe /c ver >/dev/null 2>&1 </dev/null
+  # Its service manager starts the prefix's own services in the background;
+  # while it does, a service process it starts may fail to open its own
+  # service (seen in a new prefix: RegisterServiceCtrlHandler then fails with
+  # 1060 and the start with 1053). Plug and Play is the last of them to run.
+  local i
+  for i in $(seq 1 150); do
+    wine sc query PlugPlay 2>/dev/null | grep -q RUNNING && return 0
+    sleep 0.2
+  done
+  echo "wine: the prefix's services did not start within 30 s" >&2
 }
 
 wine_stop() {
