@@ -506,7 +506,7 @@ void CABDlgDlg::RefreshContacts() {
 void CABDlgDlg::OnContactsClicked(bool rightClick) {
     UpdateAddButtons();
     if (!rightClick) return;
-    const std::vector<const ContactRecord*> picked = m_contactList.SelectedRecords();
+    const std::vector<const ListedContact*> picked = m_contactList.SelectedRecords();
     if (picked.empty()) return;
     BCMenu menu;
     for (size_t f = 0; f < m_lists.size(); ++f) {
@@ -533,16 +533,16 @@ void CABDlgDlg::OnGroupRightClick() {
 }
 
 void CABDlgDlg::UpdateAddButtons() {
-    const std::vector<const ContactRecord*> picked = m_contactList.SelectedRecords();
+    const std::vector<const ListedContact*> picked = m_contactList.SelectedRecords();
     for (size_t f = 0; f < m_lists.size(); ++f)
         GetControl(kFields[f].add)
             ->SetEnabled(!picked.empty() && m_recipients.CanAdd(RecipientField(f), picked));
 }
 
 void CABDlgDlg::ShowCard() {
-    const std::vector<const ContactRecord*> picked = m_contactList.SelectedRecords();
+    const std::vector<const ListedContact*> picked = m_contactList.SelectedRecords();
     if (picked.empty()) return;
-    const ContactRecord& c = *picked.front();
+    const ListedContact& c = *picked.front();
     if (m_card && IsWindow(m_card->GetSafeHwnd())) {
         m_card->ShowContact(c.dbPath, c.id, c.shared);
         return;
@@ -554,7 +554,7 @@ void CABDlgDlg::ShowCard() {
 // --- Recipient lists ----------------------------------------------------------------------
 
 void CABDlgDlg::AddPicked(RecipientField f) {
-    const std::vector<const ContactRecord*> picked = m_contactList.SelectedRecords();
+    const std::vector<const ListedContact*> picked = m_contactList.SelectedRecords();
     if (picked.empty()) return;
     m_recipients.AddPicked(f, picked);
     RefillRecipientList(f);
@@ -575,7 +575,7 @@ void CABDlgDlg::RemoveSelected(RecipientField f) {
     RefillRecipientList(f);
     m_lists[size_t(f)].ClearSelection();
     GetControl(kFields[f].remove)->SetEnabled(false);
-    const std::vector<const ContactRecord*> picked = m_contactList.SelectedRecords();
+    const std::vector<const ListedContact*> picked = m_contactList.SelectedRecords();
     GetControl(kFields[f].add)->SetEnabled(!picked.empty() && m_recipients.CanAdd(f, picked));
 }
 

@@ -115,6 +115,32 @@ const std::u16string& SharedPath::Text() const {
     return m_path ? *m_path : none;
 }
 
+ListedContact ListedContact::Of(const ContactRecord& record) {
+    ListedContact c;
+    c.id = record.id;
+    c.groupId = record.groupId;
+    c.shared = record.shared;
+    c.sortId = record.sortId;
+    c.email = record.email;
+    c.name = record.name;
+    c.mobile = record.mobile;
+    c.dbPath = record.dbPath;
+    return c;
+}
+
+ContactRecord ListedContact::Record() const {
+    ContactRecord c;
+    c.id = id;
+    c.groupId = groupId;
+    c.shared = shared;
+    c.sortId = sortId;
+    c.email = email;
+    c.name = name;
+    c.mobile = mobile;
+    c.dbPath = dbPath;
+    return c;
+}
+
 std::u16string EscapeSearchText(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());
@@ -430,6 +456,14 @@ void CContactDirectory::ClearList() {
     m_rows.clear();
     m_contacts.clear();
     m_sorted.clear();
+    m_read.clear();
+    m_snapshotText.reset();
+}
+
+void CContactDirectory::ListReadRecords() {
+    m_contacts.clear();
+    m_contacts.reserve(m_read.size());
+    for (const ContactRecord& c : m_read) m_contacts.push_back(ListedContact::Of(c));
 }
 
 void CContactDirectory::ReadGroupContacts(const GroupRecord& group,
@@ -457,7 +491,8 @@ void CContactDirectory::ReadGroupContacts(const GroupRecord& group,
 void CContactDirectory::AddCardtoList() {
     ClearList();
     if (m_selected < 0) return;
-    ReadGroupContacts(m_trees.nodes[size_t(m_selected)].record, m_contacts);
+    ReadGroupContacts(m_trees.nodes[size_t(m_selected)].record, m_read);
+    ListReadRecords();
     // The lock is free again: the snapshot can be read.
     m_listedSinceTrees = true;
     if (m_snapshotDue && !m_deferLoad) StartSnapshotLoad();
@@ -501,8 +536,8 @@ const std::u16string kNoText;
 // The department comes from the contact's own book: group ids of the two books
 // overlap, so a private contact must not be shown in a shared department.
 ContactRow CContactDirectory::MakeRow(size_t contact) {
-    ContactRecord& c = m_contacts[contact];
-    c.email.resize(FirstAddressLength(c.email));
+    ListedContact& c = m_contacts[contact];
+    c.email = c.email.substr(0, FirstAddressLength(c.email));
     ContactRow row{&c, &kNoText, &kNoText};
     const auto& names = c.shared ? m_trees.sharedNames : m_trees.privateNames;
     if (auto n = names.find(c.groupId); n != names.end()) row.department = &n->second;
@@ -564,10 +599,13 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
     StartDeferredSnapshotLoad();  // this keystroke searches the file
     if (m_snapshotDue && m_useSnapshot) LoadSnapshotNow();
     if (SearchesSnapshot() && m_snapshot->DbPath() == dbPath) {
-        // The records of the last list are written over: their texts keep
-        // their room, and a keystroke that finds everyone allocates little.
+        // The contacts of the last list are written over, so that a keystroke
+        // that finds everyone allocates little; their texts stay in the
+        // snapshot.
         m_rows.clear();
         m_sorted.clear();
+        m_read.clear();
+        m_snapshotText = m_snapshot->Text();
         m_snapshot->Search(text, mode, m_contacts, m_ranks);
         PresentRanked(m_ranks);
         m_found = int(m_contacts.size());
@@ -601,13 +639,14 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
                 while (db.Step() == 0) {
                     ContactRecord c = ReadContact(db, columns, shared, 0, path);
                     if (mode == kSearchInitials && !HasInitials(c.name, initials)) continue;
-                    m_contacts.push_back(std::move(c));
+                    m_read.push_back(std::move(c));
                 }
                 db.Finalize();
             }
         }
         db.Close();
     }
+    ListReadRecords();
     Present();
     m_found = int(m_contacts.size());
     m_showsSearch = true;

@@ -52,6 +52,25 @@ struct ContactRecord {
     SharedPath dbPath;
 };
 
+// One contact of the list: the record's fields, its texts seen where they are
+// kept (the search snapshot's text, or the records the list read from the
+// file), so that a hundred thousand listed contacts copy none of them. Valid
+// until the list is filled again.
+struct ListedContact {
+    int id = -1;
+    int groupId = -1;
+    bool shared = false;
+    int sortId = 0;
+    std::u16string_view email;  // once listed: its first address only
+    std::u16string_view name;
+    std::u16string_view mobile;
+    SharedPath dbPath;
+
+    static ListedContact Of(const ContactRecord& record);
+    // A record of its own, as the recipient lists keep one.
+    ContactRecord Record() const;
+};
+
 // The tree nodes in insertion order; a node's index is its handle.
 struct GroupNode {
     GroupRecord record;  // the node's copy, with `node` set
@@ -78,7 +97,7 @@ struct GroupTrees {
 // the first two columns, the email cut to its first address) and the other two
 // columns. Valid until the list is filled again.
 struct ContactRow {
-    const ContactRecord* record;
+    const ListedContact* record;
     const std::u16string* department;  // never null
     const std::u16string* company;     // never null
 };
@@ -179,7 +198,7 @@ public:
     const std::vector<ContactRow>& Rows() const { return m_rows; }
     // The contact sequence in statement order, and the sorted sequence as
     // indices into it.
-    const std::vector<ContactRecord>& Contacts() const { return m_contacts; }
+    const std::vector<ListedContact>& Contacts() const { return m_contacts; }
     const std::vector<size_t>& Sorted() const { return m_sorted; }
 
 private:
@@ -189,6 +208,8 @@ private:
     void PresentRanked(const std::vector<uint32_t>& ranks);
     ContactRow MakeRow(size_t contact);
     void ReadGroupContacts(const GroupRecord& group, std::vector<ContactRecord>& out) const;
+    // The contact sequence seeing the records read from the file.
+    void ListReadRecords();
 
     std::u16string m_dbPath;
     GroupTrees m_trees;
@@ -197,7 +218,12 @@ private:
     bool m_searchUserText = false;
     bool m_showsSearch = false;
     int m_found = 0;
-    std::vector<ContactRecord> m_contacts;
+    std::vector<ListedContact> m_contacts;
+    // Where the listed contacts' texts are kept: the records of a list read
+    // from the file, or the text of the snapshot a search listed from (held
+    // here too, so that the list never outlives it).
+    std::vector<ContactRecord> m_read;
+    std::shared_ptr<const std::u16string> m_snapshotText;
     std::vector<size_t> m_sorted;
     std::vector<ContactRow> m_rows;
     // The snapshot is read into a private object on the worker and handed over

@@ -15,14 +15,14 @@ void CContactListCtrl::ShowRows(const std::vector<ContactRow>* rows) {
     RowsChanged();
 }
 
-const ContactRecord* CContactListCtrl::RecordOf(int row) const {
+const ListedContact* CContactListCtrl::RecordOf(int row) const {
     return row >= 0 && row < RowCount() ? (*m_rows)[size_t(row)].record : nullptr;
 }
 
-std::vector<const ContactRecord*> CContactListCtrl::SelectedRecords() const {
-    std::vector<const ContactRecord*> out;
+std::vector<const ListedContact*> CContactListCtrl::SelectedRecords() const {
+    std::vector<const ListedContact*> out;
     for (int row : SelectedRows())
-        if (const ContactRecord* c = RecordOf(row)) out.push_back(c);
+        if (const ListedContact* c = RecordOf(row)) out.push_back(c);
     return out;
 }
 
@@ -31,9 +31,9 @@ std::u16string CContactListCtrl::CellText(int row, int column) const {
     const ContactRow& r = (*m_rows)[size_t(row)];
     switch (column) {
         case 0:
-            return r.record->name;
+            return std::u16string(r.record->name);
         case 1:
-            return r.record->email;
+            return std::u16string(r.record->email);
         case 2:
             return *r.department;
         case 3:
@@ -50,15 +50,15 @@ void CContactListCtrl::DrawRow(Canvas& dc, int row, const RECT& r, bool selected
         dc.FillSolidRect(r, kSkinHoverColour);
     dc.FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, RGB(238, 241, 245));
     const ContactRow& data = (*m_rows)[size_t(row)];
-    const std::u16string* cells[] = {&data.record->name, &data.record->email, data.department,
-                                     data.company};
+    const std::u16string_view cells[] = {data.record->name, data.record->email, *data.department,
+                                         *data.company};
     const COLORREF colour = IsEnabled() ? kWidgetTextColour : kWidgetGreyText;
     CHeaderCtrlCl& header = Header();
     for (int col = 0; col < header.GetItemCount() && col < 4; ++col) {
         RECT cell{header.ColumnLeft(col) + kTextPad, r.top, header.ColumnLeft(col + 1) - kTextPad,
                   r.bottom};
-        if (cell.right <= cell.left || cells[col]->empty()) continue;
-        dc.DrawText(*cells[col], cell,
+        if (cell.right <= cell.left || cells[col].empty()) continue;
+        dc.DrawText(cells[col], cell,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, m_font,
                     colour);
     }

@@ -17,9 +17,9 @@ public:
     void ShowRows(const std::vector<ContactRow>* rows);
     int GetItemCount() const { return RowCount(); }
     // The contact of a row, or null.
-    const ContactRecord* RecordOf(int row) const;
+    const ListedContact* RecordOf(int row) const;
     // The selected rows' contacts, top to bottom.
-    std::vector<const ContactRecord*> SelectedRecords() const;
+    std::vector<const ListedContact*> SelectedRecords() const;
     std::u16string CellText(int row, int column) const;
     using CRowView::PageRows;
 

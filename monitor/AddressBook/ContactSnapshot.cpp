@@ -40,13 +40,13 @@ void CContactSnapshot::Clear() {
     m_loaded = false;
     m_dbPath.clear();
     m_rows.clear();
-    m_text.clear();
+    m_text = std::make_shared<std::u16string>();
     m_keys.clear();
 }
 
 CContactSnapshot::Span CContactSnapshot::Append(std::u16string_view text) {
-    const Span s{uint32_t(m_text.size()), uint32_t(text.size())};
-    m_text.append(text);
+    const Span s{uint32_t(m_text->size()), uint32_t(text.size())};
+    m_text->append(text);
     return s;
 }
 
@@ -97,11 +97,11 @@ bool CContactSnapshot::ReadBook(CSqlite& db, bool shared, const std::atomic<bool
         // The list shows only the first address: what a search hands out is
         // cut already.
         r.email = {wholeEmail.at, uint32_t(FirstAddressLength(TextOf(wholeEmail)))};
-        if (m_text.size() > kMaxText) break;
+        if (m_text->size() > kMaxText) break;
         m_rows.push_back(r);
     }
     db.Finalize();
-    return rc == 101 && m_text.size() <= kMaxText;  // every row read
+    return rc == 101 && m_text->size() <= kMaxText;  // every row read
 }
 
 // As the list orders a search's matches: by sort id and key, descending from
@@ -128,7 +128,7 @@ void CContactSnapshot::RankRows() {
     }
 }
 
-void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<ContactRecord>& out,
+void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<ListedContact>& out,
                               std::vector<uint32_t>& ranks) const {
     const std::u16string part = Fold(text);
     // Mode 3 reads the name's initials, as the file's search does, and the
@@ -164,7 +164,7 @@ void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<Co
     ranks.resize(matches.size());
     for (size_t k = 0; k < matches.size(); ++k) {
         const Row& r = m_rows[matches[k]];
-        ContactRecord& c = out[k];
+        ListedContact& c = out[k];
         c.id = r.id;
         c.groupId = r.groupId;
         c.shared = r.shared;

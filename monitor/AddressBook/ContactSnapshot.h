@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,12 @@ public:
     size_t Size() const { return m_rows.size(); }
     void Clear();
 
-    // The matches of modes 0 to 3 as ContactRecords in statement order, in
-    // place of what `out` held (its records are written over, keeping the
-    // room of their texts), and in `ranks` their places in the list.
-    void Search(std::u16string_view text, int mode, std::vector<ContactRecord>& out,
+    // The matches of modes 0 to 3 in statement order, in place of what `out`
+    // held, their texts seen in Text(); in `ranks` their places in the list.
+    void Search(std::u16string_view text, int mode, std::vector<ListedContact>& out,
                 std::vector<uint32_t>& ranks) const;
+    // The text the contacts of a search see; whoever lists them holds it.
+    std::shared_ptr<const std::u16string> Text() const { return m_text; }
 
     // The list shows a search's matches by sort id, then key, then their
     // order in the statements' sequence. That order is the same for any part
@@ -75,13 +77,14 @@ private:
     Span Append(std::u16string_view text);
     // The text folded, as a span of its own only where folding changed it.
     Span AppendFolded(Span text);
-    std::u16string_view TextOf(Span s) const { return {m_text.data() + s.at, s.size}; }
+    std::u16string_view TextOf(Span s) const { return {m_text->data() + s.at, s.size}; }
 
     bool m_loaded = false;
     std::u16string m_dbPath;
     SharedPath m_path;
     std::vector<Row> m_rows;  // private book, then shared, each by name
-    std::u16string m_text;
+    // Renewed, never emptied, by Clear: a list may still see the old one.
+    std::shared_ptr<std::u16string> m_text = std::make_shared<std::u16string>();
     std::vector<Span> m_keys;
     mutable std::vector<uint32_t> m_matches;  // kept between searches for its room
 };

@@ -12,20 +12,20 @@ void CRecipientLists::DropPresent(RecipientField f, std::vector<T>& candidates, 
 }
 
 bool CRecipientLists::CanAdd(RecipientField f,
-                             const std::vector<const ContactRecord*>& picked) const {
+                             const std::vector<const ListedContact*>& picked) const {
     const auto& list = m_lists[size_t(f)];
-    return std::any_of(picked.begin(), picked.end(), [&](const ContactRecord* c) {
+    return std::any_of(picked.begin(), picked.end(), [&](const ListedContact* c) {
         return std::none_of(list.begin(), list.end(),
                             [&](const ContactRecord& e) { return e.id == c->id; });
     });
 }
 
-int CRecipientLists::AddPicked(RecipientField f, const std::vector<const ContactRecord*>& picked) {
-    std::vector<const ContactRecord*> rest = picked;
-    DropPresent(f, rest, [](const ContactRecord* c) { return c->id; });
+int CRecipientLists::AddPicked(RecipientField f, const std::vector<const ListedContact*>& picked) {
+    std::vector<const ListedContact*> rest = picked;
+    DropPresent(f, rest, [](const ListedContact* c) { return c->id; });
     auto& list = m_lists[size_t(f)];
-    for (const ContactRecord* c : rest) {
-        ContactRecord entry = *c;
+    for (const ListedContact* c : rest) {
+        ContactRecord entry = c->Record();
         entry.sortId = 0;  // the entry is a fresh record, as the row's copy
         list.push_back(std::move(entry));
     }

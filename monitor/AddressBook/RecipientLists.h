@@ -18,11 +18,11 @@ public:
     const std::vector<ContactRecord>& List(RecipientField f) const { return m_lists[size_t(f)]; }
 
     // Whether at least one picked contact is not yet in the list.
-    bool CanAdd(RecipientField f, const std::vector<const ContactRecord*>& picked) const;
+    bool CanAdd(RecipientField f, const std::vector<const ListedContact*>& picked) const;
     // Picked contacts (top to bottom of the contact list): for every entry
     // already in the list the first picked contact with its id is dropped, the
     // rest appended in order. Returns how many were appended.
-    int AddPicked(RecipientField f, const std::vector<const ContactRecord*>& picked);
+    int AddPicked(RecipientField f, const std::vector<const ListedContact*>& picked);
     // A whole group: duplicates dropped as above, the rest ordered by their
     // sort keys (pinyin initials) and appended with their first address.
     int AddGroup(RecipientField f, std::vector<ContactRecord> members);

@@ -18,7 +18,7 @@
 namespace synctest {
 
 inline std::u16string U(const std::string& s) { return plat::Utf8ToUtf16(s); }
-inline std::string N(const std::u16string& s) { return plat::Utf16ToUtf8(s); }
+inline std::string N(std::u16string_view s) { return plat::Utf16ToUtf8(s); }
 
 inline std::u16string TemplatePath(std::u16string_view name) {
     return plat::JoinPath(plat::Utf8ToUtf16(QN_PROGRAM_DIR), name);

@@ -47,8 +47,8 @@ int TextWidth(std::u16string_view text) {
 }
 
 // Cut to `width` columns, with "…" when something was left out.
-std::u16string Fit(const std::u16string& text, int width) {
-    if (TextWidth(text) <= width) return text;
+std::u16string Fit(std::u16string_view text, int width) {
+    if (TextWidth(text) <= width) return std::u16string(text);
     std::u16string out;
     int used = 0;
     for (char16_t c : text) {
@@ -70,23 +70,23 @@ void PrintRows(const std::vector<ContactRow>& rows) {
     int widths[4];
     for (int k = 0; k < 4; ++k) widths[k] = TextWidth(headers[k]);
     auto cells = [](const ContactRow& r) {
-        return std::vector<const std::u16string*>{&r.record->name, &r.record->email, r.department,
-                                                  r.company};
+        return std::vector<std::u16string_view>{r.record->name, r.record->email, *r.department,
+                                                *r.company};
     };
     for (const ContactRow& r : rows) {
         auto c = cells(r);
         for (int k = 0; k < 4; ++k)
-            widths[k] = std::max(widths[k], std::min(limits[k], TextWidth(*c[size_t(k)])));
+            widths[k] = std::max(widths[k], std::min(limits[k], TextWidth(c[size_t(k)])));
     }
-    auto line = [&](const std::u16string* const* texts) {
+    auto line = [&](const std::u16string_view* texts) {
         std::u16string out;
         for (int k = 0; k < 4; ++k) {
-            std::u16string cell = Fit(*texts[k], widths[k]);
+            std::u16string cell = Fit(texts[k], widths[k]);
             out += k == 3 ? cell : Pad(cell, widths[k] + 2);
         }
         quillnet::PrintLine(out);
     };
-    const std::u16string* head[4] = {&headers[0], &headers[1], &headers[2], &headers[3]};
+    const std::u16string_view head[4] = {headers[0], headers[1], headers[2], headers[3]};
     line(head);
     for (const ContactRow& r : rows) line(cells(r).data());
 }

@@ -117,7 +117,7 @@ TEST_F(DirectoryTest, AGroupListsItsOwnContactsInPresentationOrder) {
                        "Alice|alice@x.cn|研发中心|云帆科技", "阿强|aqiang@x.cn|研发中心|云帆科技",
                        "bob|bob@x.cn|研发中心|云帆科技", "李娜|lina@x.cn|研发中心|云帆科技",
                        "王伟|wangwei@x.cn|研发中心|云帆科技", "安娜|anna@x.cn|研发中心|云帆科技"}));
-    const ContactRecord& wang = *dir.Rows().at(6).record;
+    const ListedContact& wang = *dir.Rows().at(6).record;
     EXPECT_EQ(wang.email, u"wangwei@x.cn");
     EXPECT_EQ(wang.groupId, 3);
     EXPECT_TRUE(wang.shared);

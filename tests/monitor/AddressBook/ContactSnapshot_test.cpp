@@ -43,7 +43,7 @@ std::string Books() {
 Strings Shown(const CContactDirectory& dir) {
     Strings rows;
     for (const ContactRow& r : dir.Rows()) {
-        const ContactRecord& c = *r.record;
+        const ListedContact& c = *r.record;
         rows.push_back(std::to_string(c.id) + "|" + (c.shared ? "s" : "p") + "|" +
                        std::to_string(c.groupId) + "|" + std::to_string(c.sortId) + "|" +
                        N(c.name) + "|" + N(c.email) + "|" + N(c.mobile) + "|" + N(*r.department) +
