@@ -115,30 +115,19 @@ const std::u16string& SharedPath::Text() const {
     return m_path ? *m_path : none;
 }
 
-ListedContact ListedContact::Of(const ContactRecord& record) {
-    ListedContact c;
-    c.id = record.id;
-    c.groupId = record.groupId;
-    c.shared = record.shared;
-    c.sortId = record.sortId;
-    c.email = record.email;
-    c.name = record.name;
-    c.mobile = record.mobile;
-    c.dbPath = record.dbPath;
-    return c;
+ListedContact ListedContact::Of(const ContactRecord& r) {
+    return {r.id, r.groupId, r.shared, r.sortId, r.email, r.name, r.mobile, r.dbPath};
 }
 
 ContactRecord ListedContact::Record() const {
-    ContactRecord c;
-    c.id = id;
-    c.groupId = groupId;
-    c.shared = shared;
-    c.sortId = sortId;
-    c.email = email;
-    c.name = name;
-    c.mobile = mobile;
-    c.dbPath = dbPath;
-    return c;
+    return {id,
+            groupId,
+            shared,
+            sortId,
+            std::u16string(email),
+            std::u16string(name),
+            std::u16string(mobile),
+            dbPath};
 }
 
 std::u16string EscapeSearchText(std::u16string_view text) {
