@@ -23,6 +23,11 @@ bool IsCjkFace(std::u16string_view face) {
                           u"Microsoft YaHei"});
 }
 
+// The song faces, drawn with the sharp bitmap face of the same shapes.
+bool IsSongFace(std::u16string_view face) {
+    return IsOneOf(face, {u"宋体", u"新宋体", u"SimSun", u"NSimSun"});
+}
+
 }  // namespace
 
 Font::Font() : m_face(u"宋体") {}
@@ -35,7 +40,7 @@ Font::Font(std::u16string_view face, int height, int weight, bool italic, bool u
       m_underline(underline) {}
 
 std::string Font::FamilyList() const {
-    if (IsOneOf(m_face, {u"宋体", u"新宋体", u"SimSun", u"NSimSun"}))
+    if (IsSongFace(m_face))
         return "WenQuanYi Zen Hei Sharp,AR PL UMing CN,WenQuanYi Zen Hei,Noto Sans CJK SC,sans-serif";
     if (IsCjkFace(m_face)) return "WenQuanYi Zen Hei,Noto Sans CJK SC,AR PL UMing CN,sans-serif";
     if (IsOneOf(m_face, {u"Arial", u"Tahoma", u"Verdana", u"MS Sans Serif", u"Segoe UI"}))
@@ -44,9 +49,7 @@ std::string Font::FamilyList() const {
 }
 
 std::string Font::QuoteFamilyList() const {
-    if (IsOneOf(m_face, {u"宋体", u"新宋体", u"SimSun", u"NSimSun"}))
-        return "DejaVu Sans,Liberation Sans";
-    return {};
+    return IsSongFace(m_face) ? "DejaVu Sans,Liberation Sans" : std::string();
 }
 
 double Font::PixelSize() const {
