@@ -281,6 +281,7 @@ CWebCall::~CWebCall() = default;
 
 void CWebCall::Run() {
     m_result = false;
+    m_replyWork.reset();
     if (m_webData && !m_tempFolder.empty()) {
         try {
             if (m_method == kGet)
@@ -307,6 +308,10 @@ void CWebCall::Run() {
             WRITE_LOG(u"CWebCall callback exception\r\n");
         }
     }
+    // What was started on the reply and not taken (a cancelled or failed
+    // call, a callback that ended early) is waited for and freed here, not
+    // kept until the call itself goes.
+    m_replyWork.reset();
     if (m_notifyWnd && m_finishNotice == 2)
         plat::PostMessage(m_notifyWnd, WM_AB_PROGRESS, kProgressHide, 0);
     // The window keeps its own share of the flag.
@@ -319,6 +324,10 @@ void CWebCall::Progress(int percent) {
     if (!m_notifyWnd) return;
     plat::PostMessage(m_notifyWnd, WM_AB_PROGRESS, kProgressPercent, percent);
     plat::Sleep(kProgressPauseMs);
+}
+
+void CWebCall::ReplyReady(const std::u16string& path) {
+    if (m_replyReady) m_replyWork = m_replyReady(*this, path);
 }
 
 void CWebCall::TooLarge() {
@@ -399,11 +408,14 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
         ++redirects;
     }
 
-    Progress(20);
     if (sink.InFile()) {
         // The reply went to its file as it arrived (it began with "{", so
         // nothing is trimmed); what is left is what follows the write below.
         sink.CloseFile();
+        if (sink.Balanced() && !sink.DiskFull()) ReplyReady(path);
+    }
+    Progress(20);
+    if (sink.InFile()) {
         if (!sink.Balanced()) {
             m_errorId = 1;
             WRITE_LOG(u"下载数据不完整格式不对\r\n");
@@ -443,6 +455,7 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
         return kSocketStop;
     }
     file.Close();
+    if (!reply.empty()) ReplyReady(path);
     Progress(100);
     m_webData->m_content = path;
     return kSocketDone;
@@ -656,6 +669,7 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
     partial.done = true;
     m_webData->m_content = path;
     request.Close();
+    ReplyReady(path);
     Progress(100);
     return true;
 }
