@@ -569,8 +569,8 @@ public:
                 if (t.wide) {
                     values[2 + k] = std::u16string_view(batch.wide).substr(t.offset, t.length);
                 } else {
-                    owned[filled] = plat::Utf8ToUtf16(
-                        std::string_view(batch.utf8).substr(t.offset, t.length));
+                    owned[filled] =
+                        plat::Utf8ToUtf16(std::string_view(batch.utf8).substr(t.offset, t.length));
                     values[2 + k] = owned[filled];
                 }
                 ++filled;
@@ -617,9 +617,8 @@ private:
 // no longer waits for the other. Both end at the first row that stops the
 // book; what the walk throws is thrown here.
 template <typename Read>
-void ReplaceContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses,
-                     const char16_t* table, const char16_t* remove, const char16_t* format,
-                     bool withSortid, Read read) {
+void ReplaceContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, const char16_t* table,
+                     const char16_t* remove, const char16_t* format, bool withSortid, Read read) {
     auto walk = [&addresses, &read](BatchPipe<RowBatch>& pipe) {
         try {
             RowBatch batch;

@@ -235,7 +235,7 @@ void ApplyDelFile(const std::u16string& replyPath) {
         plat::DeleteFile(replyPath);
 }
 
-bool CancelSet(CWebCall* call) { return call->CancelFlag() && call->CancelFlag()->IsSet(); }
+bool CancelSet(const CWebCall* call) { return call->CancelFlag() && call->CancelFlag()->IsSet(); }
 
 CSyncContext* ContextOf(CWebCall* call) {
     return static_cast<CSyncContext*>(call->m_context.get());
@@ -398,7 +398,8 @@ std::unique_ptr<CReplyWork> ReadBookReplyAhead(const CWebCall& call, const std::
     const DownloadRules* rules = call.m_callback == CallBackSyncShare      ? &kShareRules
                                  : call.m_callback == CallBackSyncPersonal ? &kPersonalRules
                                                                            : nullptr;
-    if (!rules) return nullptr;
+    // A cancelled sync stores nothing: its reply is not worth the reading.
+    if (!rules || CancelSet(&call)) return nullptr;
     return CReplyReadAhead::Start(path, rules->trimToBraces);
 }
 

@@ -308,12 +308,12 @@ void CWebCall::Run() {
             WRITE_LOG(u"CWebCall callback exception\r\n");
         }
     }
-    // What was started on the reply and not taken (a cancelled or failed
-    // call, a callback that ended early) is waited for and freed here, not
-    // kept until the call itself goes.
-    m_replyWork.reset();
     if (m_notifyWnd && m_finishNotice == 2)
         plat::PostMessage(m_notifyWnd, WM_AB_PROGRESS, kProgressHide, 0);
+    // What was started on the reply and not taken (a cancelled or failed
+    // call, a callback that ended early) is waited for and freed here, before
+    // the worker counts as done, not kept until the call itself goes.
+    m_replyWork.reset();
     // The window keeps its own share of the flag.
     m_cancel.reset();
 }

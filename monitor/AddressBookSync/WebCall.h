@@ -49,7 +49,7 @@ public:
 };
 
 using ReplyReadyFn = std::unique_ptr<CReplyWork> (*)(const CWebCall& call,
-                                                    const std::u16string& path);
+                                                     const std::u16string& path);
 
 // Time limits of a call; tests make them short.
 struct WebCallTimeouts {

@@ -222,8 +222,9 @@ TEST_F(StoreBookTest, LargeBooksKeepTheirOrderAndTheFailureRules) {
     for (int i = 0; i < 1500; ++i)
         if (i != 700) expected.push_back("c" + std::to_string(i) + "|1" + std::to_string(i));
     EXPECT_EQ(Rows(db, "SELECT name,mobile FROM contact_share ORDER BY id"), expected);
-    EXPECT_EQ(Rows(db, "SELECT count(*) FROM contact_share WHERE sortid=CAST(substr(name,2) AS INT)"),
-              Strings{"1499"});
+    EXPECT_EQ(
+        Rows(db, "SELECT count(*) FROM contact_share WHERE sortid=CAST(substr(name,2) AS INT)"),
+        Strings{"1499"});
     // SQLite reads the half and the "x" after it as one pair: U+10078.
     EXPECT_EQ(Rows(db, "SELECT remark,mobile FROM contact_share WHERE remark<>''"),
               Strings{"\xF0\x90\x81\xB8|15"});

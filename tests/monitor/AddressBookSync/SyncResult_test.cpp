@@ -249,10 +249,15 @@ TEST_F(SyncCallbacksTest, ABookCallbackStoresTheReplyReadAhead) {
         EXPECT_FALSE(ReplyKept());
     }
 
-    // The check's reply is small and read by its callback alone.
+    // The check's reply is small and read by its callback alone; a cancelled
+    // sync stores nothing.
     auto check = Call(R"({"ret":0,"data":{"ret_code":1,"ret_ts":"5"}})");
     check->m_callback = CallBackSyncCheck;
     EXPECT_EQ(ReadBookReplyAhead(*check, replyPath), nullptr);
+    auto cancelled = Call(R"({"ret":0,"data":{"addresses":[]}})");
+    cancelled->m_callback = CallBackSyncShare;
+    cancelled->CancelFlag()->Set();
+    EXPECT_EQ(ReadBookReplyAhead(*cancelled, replyPath), nullptr);
 }
 
 TEST_F(SyncCallbacksTest, PrivateDownloadGoesOnToTheCheckUnlessTheServerRefused) {
