@@ -1,5 +1,6 @@
 #include "monitor/AddressBookSync/WebCall.h"
 
+#include <array>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -78,39 +79,50 @@ void TrimToBraces(std::string& body) {
 class BraceCount {
 public:
     void See(std::string_view text) {
-        const char* p = text.data();
-        const char* const end = p + text.size();
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* const end = p + text.size();
+        if (m_escaped && p < end) {
+            m_escaped = false;
+            ++p;
+        }
+        // One look-up a byte: a reply is mostly short strings, and the bytes
+        // that matter come every few bytes.
         while (p < end) {
-            if (m_inString) {
-                if (m_escaped) {
-                    m_escaped = false;
-                    ++p;
-                    continue;
-                }
-                // The bulk of a reply is string content: skip to its end.
-                const char* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
-                const char* stop = quote ? quote : end;
-                const char* slash = static_cast<const char*>(std::memchr(p, '\\', size_t(stop - p)));
-                if (slash) {
-                    m_escaped = true;
-                    p = slash + 1;
-                } else if (quote) {
-                    m_inString = false;
-                    p = quote + 1;
-                } else {
-                    p = end;
-                }
-                continue;
+            switch (kKinds[*p++]) {
+                case kPlain:
+                    break;
+                case kQuote:
+                    m_inString = !m_inString;
+                    break;
+                case kBackslash:
+                    if (!m_inString) break;
+                    if (p < end)
+                        ++p;
+                    else
+                        m_escaped = true;
+                    break;
+                case kOpen:
+                    if (!m_inString) ++m_opens;
+                    break;
+                case kClose:
+                    if (!m_inString) ++m_closes;
+                    break;
             }
-            const char c = *p++;
-            if (c == '"') m_inString = true;
-            if (c == '{') ++m_opens;
-            if (c == '}') ++m_closes;
         }
     }
     bool Balanced() const { return m_opens == m_closes; }
 
 private:
+    enum Kind : unsigned char { kPlain, kQuote, kBackslash, kOpen, kClose };
+    static constexpr auto kKinds = [] {
+        std::array<Kind, 256> kinds{};
+        kinds['"'] = kQuote;
+        kinds['\\'] = kBackslash;
+        kinds['{'] = kOpen;
+        kinds['}'] = kClose;
+        return kinds;
+    }();
+
     size_t m_opens = 0, m_closes = 0;
     bool m_inString = false, m_escaped = false;
 };
