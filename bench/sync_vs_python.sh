@@ -20,6 +20,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Named objects of our own: a store waits for the address book's named mutex,
+# and other programs of this user (a test run beside the bench) must not be
+# what the figure measures.
+export QN_NAMED_OBJECTS="$work/objects"
 
 cmake --build "$build" --target quillnet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
 python3 tools/mailsim/make_company.py --contacts "$contacts" --out "$work/books" >/dev/null

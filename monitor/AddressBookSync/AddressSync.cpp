@@ -113,6 +113,7 @@ void CAddressSync::StartCall(SyncCall request) {
     call->m_path = std::move(request.path);
     call->m_webData = std::make_unique<CWebData>();
     call->m_callback = request.callback;
+    call->m_replyReady = ReadBookReplyAhead;
     call->m_context = std::move(context);
     call->m_finishNotice = request.finishNotice;
     call->m_autoDelete = true;

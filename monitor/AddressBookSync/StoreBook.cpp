@@ -5,11 +5,14 @@
 #include <climits>
 #include <future>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include <sqlite3.h>
 
+#include "monitor/AddressBookSync/BatchPipe.h"
 #include "monitor/Common/JsonValue.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Common/SqlText.h"
@@ -332,13 +335,6 @@ struct ContactTexts {
         fields[f] = member.AsStringView();
         return true;
     }
-
-    // The text columns in statement order.
-    void Columns(std::u16string_view* out) const {
-        for (size_t k = 0; k < kTextColumnCount; ++k)
-            out[k] =
-                kTextColumns[k] == kFieldCount ? std::u16string_view() : fields[kTextColumns[k]];
-    }
 };
 
 // The statement text of a failed insert as the log has always shown it: the
@@ -487,6 +483,54 @@ bool AppendUtf8(std::u16string_view text, std::string& out) {
     return true;
 }
 
+// The text columns a contact fills, of kTextColumns.
+constexpr size_t kFilledColumns = [] {
+    size_t n = 0;
+    for (Field f : kTextColumns) n += f == kFieldCount ? 0 : 1;
+    return n;
+}();
+
+// Contact rows made ready for their insert: the values, and the texts in
+// UTF-8 (as SQLite takes them) in one buffer, so that the thread that runs
+// the statement only binds and steps.
+struct RowBatch {
+    struct Row {
+        uint32_t cgId;
+        uint32_t sortid;
+    };
+    // A text in `utf8`, or in `wide` for one with a surrogate half that is
+    // not part of a pair: that goes as UTF-16, read the way SQLite reads it.
+    struct Text {
+        uint32_t offset;
+        uint32_t length;
+        bool wide;
+    };
+    std::vector<Row> rows;
+    std::vector<Text> texts;  // kFilledColumns for each row
+    std::string utf8;
+    std::u16string wide;
+
+    void Add(uint32_t cgId, const ContactTexts& contact, uint32_t sortid) {
+        rows.push_back({cgId, sortid});
+        for (Field f : kTextColumns) {
+            if (f == kFieldCount) continue;
+            const std::u16string_view text = contact.fields[f];
+            const size_t start = utf8.size();
+            if (AppendUtf8(text, utf8)) {
+                texts.push_back({uint32_t(start), uint32_t(utf8.size() - start), false});
+            } else {
+                utf8.resize(start);
+                texts.push_back({uint32_t(wide.size()), uint32_t(text.size()), true});
+                wide += text;
+            }
+        }
+    }
+};
+
+// Rows in a batch, and batches made ahead of the insert.
+constexpr size_t kBatchRows = 512;
+constexpr size_t kBatchesAhead = 4;
+
 // The contact insert's values: cg_id, call_number, the texts, and for the
 // shared book sortid.
 class ContactInsert {
@@ -496,44 +540,40 @@ public:
 
     CSqliteStatement& Statement() { return m_insert; }
 
-    RowResult Add(BookWriter& w, uint32_t cgId, const ContactTexts& texts, uint32_t sortid) {
-        std::u16string_view columns[kTextColumnCount];
-        texts.Columns(columns);
-        // The texts in UTF-8, one buffer for the row, so that SQLite takes
-        // them as they are; a text with a lone surrogate half goes as UTF-16,
-        // read the way SQLite reads it.
-        size_t room = 0;
-        for (size_t k = 0; k < kTextColumnCount; ++k) room += columns[k].size() * 3;
-        m_utf8.clear();
-        m_utf8.reserve(room);
-        size_t starts[kTextColumnCount + 1];
-        bool plain[kTextColumnCount];
-        for (size_t k = 0; k < kTextColumnCount; ++k) {
-            starts[k] = m_utf8.size();
-            plain[k] = kTextColumns[k] == kFieldCount || AppendUtf8(columns[k], m_utf8);
-            if (!plain[k]) m_utf8.resize(starts[k]);
-        }
-        starts[kTextColumnCount] = m_utf8.size();
+    RowResult Add(BookWriter& w, const RowBatch& batch, size_t index) {
+        const RowBatch::Row& row = batch.rows[index];
+        const RowBatch::Text* texts = batch.texts.data() + index * kFilledColumns;
         int parameter = 1;
-        m_insert.BindInt(parameter++, cgId);
-        for (size_t k = 0; k < kTextColumnCount; ++k) {
-            if (kTextColumns[k] == kFieldCount) continue;
-            if (plain[k])
-                m_insert.BindTextUtf8(parameter++, std::string_view(m_utf8).substr(
-                                                       starts[k], starts[k + 1] - starts[k]));
+        m_insert.BindInt(parameter++, row.cgId);
+        for (size_t k = 0; k < kFilledColumns; ++k) {
+            const RowBatch::Text& t = texts[k];
+            if (t.wide)
+                m_insert.BindText(parameter++,
+                                  std::u16string_view(batch.wide).substr(t.offset, t.length));
             else
-                m_insert.BindText(parameter++, columns[k]);
+                m_insert.BindTextUtf8(parameter++,
+                                      std::string_view(batch.utf8).substr(t.offset, t.length));
         }
-        if (m_withSortid) m_insert.BindInt(parameter, sortid);
+        if (m_withSortid) m_insert.BindInt(parameter, row.sortid);
         return w.Insert(m_insert, [&] {
-            NumberText cg(cgId), call(0), sort(sortid);
+            NumberText cg(row.cgId), call(0), sort(row.sortid);
+            std::u16string owned[kFilledColumns];
             std::u16string_view values[2 + kTextColumnCount + 1];
             bool quoted[2 + kTextColumnCount + 1] = {};
             values[0] = cg.View();
             values[1] = call.View();
-            for (size_t k = 0; k < kTextColumnCount; ++k) {
-                values[2 + k] = columns[k];
+            for (size_t k = 0, filled = 0; k < kTextColumnCount; ++k) {
                 quoted[2 + k] = true;
+                if (kTextColumns[k] == kFieldCount) continue;
+                const RowBatch::Text& t = texts[filled];
+                if (t.wide) {
+                    values[2 + k] = std::u16string_view(batch.wide).substr(t.offset, t.length);
+                } else {
+                    owned[filled] =
+                        plat::Utf8ToUtf16(std::string_view(batch.utf8).substr(t.offset, t.length));
+                    values[2 + k] = owned[filled];
+                }
+                ++filled;
             }
             values[2 + kTextColumnCount] = sort.View();
             return FailedInsertText(m_format, values, m_format.Placeholders(), quoted);
@@ -568,38 +608,93 @@ private:
     StatementText m_format;
     CSqliteStatement m_insert;
     bool m_withSortid;
-    std::string m_utf8;
 };
 
-void StoreShareContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, int serverType) {
-    if (!w.Exec(u"DELETE FROM contact_share;")) return;
-    ContactInsert insert(db, kShareContactInsert, true);
+// Replaces a contact table. Its contacts are walked on a thread of their own,
+// `read` turning each into rows (`row(cgId, texts, sortid)`, none or more),
+// while this one deletes the old rows and inserts the new ones as they come:
+// the walk through the reply and the statements take about as long, and one
+// no longer waits for the other. Both end at the first row that stops the
+// book; what the walk throws is thrown here.
+template <typename Read>
+void ReplaceContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, const char16_t* table,
+                     const char16_t* remove, const char16_t* format, bool withSortid, Read read) {
+    auto walk = [&addresses, &read](BatchPipe<RowBatch>& pipe) {
+        try {
+            RowBatch batch;
+            auto row = [&batch](uint32_t cgId, const ContactTexts& texts, uint32_t sortid) {
+                batch.Add(cgId, texts, sortid);
+            };
+            for (const CJsonValue& shared : addresses.Members()) {
+                if (shared.Type() != CJsonValue::kObject) continue;
+                // A copy of our own expands the element and frees it again at once.
+                CJsonValue contact = shared;
+                read(contact, row);
+                if (batch.rows.size() < kBatchRows) continue;
+                if (!pipe.Put(std::move(batch))) return;
+                batch = RowBatch();
+            }
+            if (!batch.rows.empty() && !pipe.Put(std::move(batch))) return;
+            pipe.Close();
+        } catch (...) {
+            pipe.Close(std::current_exception());
+        }
+    };
+    auto pipe = std::make_unique<BatchPipe<RowBatch>>(kBatchesAhead);
+    std::thread walker;
+    try {
+        walker = std::thread(walk, std::ref(*pipe));
+    } catch (const std::system_error&) {
+        // No thread to be had: the walk goes first, whole.
+        pipe = std::make_unique<BatchPipe<RowBatch>>(SIZE_MAX);
+        walk(*pipe);
+    }
+    // However this ends, the walk ends before the reply can go.
+    struct Join {
+        BatchPipe<RowBatch>& pipe;
+        std::thread& walker;
+        ~Join() {
+            pipe.Stop();
+            if (walker.joinable()) walker.join();
+        }
+    } join{*pipe, walker};
+
+    if (!w.Exec(remove)) return;
+    ContactInsert insert(db, format, withSortid);
     if (!w.Prepared(insert.Statement())) return;
     size_t rows = 0;
-    for (const CJsonValue& shared : addresses.Members()) {
-        if (shared.Type() != CJsonValue::kObject) continue;
-        CJsonValue contact = shared;
-        ContactTexts texts;
-        uint32_t group = 0, sortid = 0;
-        for (const CJsonValue& m : contact.Members()) {
-            if (texts.Take(m)) continue;
-            std::u16string_view key = m.Name();
-            if (key == u"sortid") {
-                sortid = uint32_t(m.AsInt());
-            } else if (key == u"dep") {
-                if (serverType == 1) {
-                    group = SharedGroupId(m, 1);
-                } else {
-                    group = uint32_t(m.AsInt());
-                    if (group == kSecondIdSpace) group = 0;
-                }
-            }
+    RowBatch batch;
+    while (pipe->Take(batch)) {
+        for (size_t i = 0; i < batch.rows.size(); ++i) {
+            RowResult r = insert.Add(w, batch, i);
+            if (r == RowResult::kStop) return;
+            if (r == RowResult::kInserted) CountRow(table, rows);
         }
-        uint32_t cgId = serverType == 0 && group > kSecondIdSpace ? kSecondIdSpace : group + 1;
-        RowResult r = insert.Add(w, cgId, texts, sortid);
-        if (r == RowResult::kStop) return;
-        if (r == RowResult::kInserted) CountRow(kShareContactTable, rows);
     }
+}
+
+void StoreShareContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, int serverType) {
+    ReplaceContacts(w, db, addresses, kShareContactTable, u"DELETE FROM contact_share;",
+                    kShareContactInsert, true, [serverType](const CJsonValue& contact, auto& row) {
+                        ContactTexts texts;
+                        uint32_t group = 0, sortid = 0;
+                        for (const CJsonValue& m : contact.Members()) {
+                            if (texts.Take(m)) continue;
+                            std::u16string_view key = m.Name();
+                            if (key == u"sortid") {
+                                sortid = uint32_t(m.AsInt());
+                            } else if (key == u"dep") {
+                                if (serverType == 1) {
+                                    group = SharedGroupId(m, 1);
+                                } else {
+                                    group = uint32_t(m.AsInt());
+                                    if (group == kSecondIdSpace) group = 0;
+                                }
+                            }
+                        }
+                        row(serverType == 0 && group > kSecondIdSpace ? kSecondIdSpace : group + 1,
+                            texts, sortid);
+                    });
 }
 
 void StorePrivateGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, int idForOne) {
@@ -629,37 +724,30 @@ void StorePrivateGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, in
 
 void StorePrivateContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, int serverType,
                           int idForOne, uint32_t& latestUpdate) {
-    if (!w.Exec(u"DELETE FROM contact_self;")) return;
-    ContactInsert insert(db, kSelfContactInsert, false);
-    if (!w.Prepared(insert.Statement())) return;
     std::vector<int> groups;
-    size_t rows = 0;
-    for (const CJsonValue& shared : addresses.Members()) {
-        if (shared.Type() != CJsonValue::kObject) continue;
-        CJsonValue contact = shared;
-        ContactTexts texts;
-        groups.clear();
-        for (const CJsonValue& m : contact.Members()) {
-            if (texts.Take(m)) continue;
-            std::u16string_view key = m.Name();
-            if (key == u"groupIds") {
-                for (const CJsonValue& g : m.Members()) groups.push_back(g.AsInt());
-            } else if (key == u"dep") {
-                if (serverType == 1) groups.push_back(m.AsInt());
-            } else if (key == u"updatetime") {
-                uint32_t t = uint32_t(m.AsInt());
-                if (t > latestUpdate) latestUpdate = t;
-            }
-        }
-        if (groups.empty()) groups.push_back(0);
-        for (int g : groups) {
-            if (g == 1) g = idForOne;
-            if (g == 0) g = 1;
-            RowResult r = insert.Add(w, uint32_t(g), texts, 0);
-            if (r == RowResult::kStop) return;
-            if (r == RowResult::kInserted) CountRow(kSelfContactTable, rows);
-        }
-    }
+    ReplaceContacts(w, db, addresses, kSelfContactTable, u"DELETE FROM contact_self;",
+                    kSelfContactInsert, false, [&](const CJsonValue& contact, auto& row) {
+                        ContactTexts texts;
+                        groups.clear();
+                        for (const CJsonValue& m : contact.Members()) {
+                            if (texts.Take(m)) continue;
+                            std::u16string_view key = m.Name();
+                            if (key == u"groupIds") {
+                                for (const CJsonValue& g : m.Members()) groups.push_back(g.AsInt());
+                            } else if (key == u"dep") {
+                                if (serverType == 1) groups.push_back(m.AsInt());
+                            } else if (key == u"updatetime") {
+                                uint32_t t = uint32_t(m.AsInt());
+                                if (t > latestUpdate) latestUpdate = t;
+                            }
+                        }
+                        if (groups.empty()) groups.push_back(0);
+                        for (int g : groups) {
+                            if (g == 1) g = idForOne;
+                            if (g == 0) g = 1;
+                            row(uint32_t(g), texts, 0);
+                        }
+                    });
 }
 
 // The tables every store needs; a file without them (emptied, or made afresh

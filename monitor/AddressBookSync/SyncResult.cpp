@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "monitor/AddressBookSync/AddressSync.h"
+#include "monitor/AddressBookSync/ReplyReadAhead.h"
 #include "monitor/AddressBookSync/StoreBook.h"
 #include "monitor/AddressBookSync/SyncProgress.h"
 #include "monitor/AddressBookSync/WebCall.h"
@@ -234,7 +235,7 @@ void ApplyDelFile(const std::u16string& replyPath) {
         plat::DeleteFile(replyPath);
 }
 
-bool CancelSet(CWebCall* call) { return call->CancelFlag() && call->CancelFlag()->IsSet(); }
+bool CancelSet(const CWebCall* call) { return call->CancelFlag() && call->CancelFlag()->IsSet(); }
 
 CSyncContext* ContextOf(CWebCall* call) {
     return static_cast<CSyncContext*>(call->m_context.get());
@@ -350,7 +351,11 @@ void DownloadDone(CWebCall* call, const DownloadRules& rules) {
         } else {
             try {
                 SyncReply reply;
-                if (ReadSyncReply(replyPath, rules.trimToBraces, reply)) {
+                bool read = false;
+                auto* ahead = dynamic_cast<CReplyReadAhead*>(call->m_replyWork.get());
+                if (!ahead || !ahead->Take(replyPath, rules.trimToBraces, read, reply))
+                    read = ReadSyncReply(replyPath, rules.trimToBraces, reply);
+                if (read) {
                     if (reply.ret != 0) {
                         WRITE_LOGF(rules.serverError, context->isAuto, reply.ret, LogExcerpt(reply.msg));
                         ending.Error(reply.msg);
@@ -388,6 +393,15 @@ void DownloadDone(CWebCall* call, const DownloadRules& rules) {
 }
 
 }  // namespace
+
+std::unique_ptr<CReplyWork> ReadBookReplyAhead(const CWebCall& call, const std::u16string& path) {
+    const DownloadRules* rules = call.m_callback == CallBackSyncShare      ? &kShareRules
+                                 : call.m_callback == CallBackSyncPersonal ? &kPersonalRules
+                                                                           : nullptr;
+    // A cancelled sync stores nothing: its reply is not worth the reading.
+    if (!rules || CancelSet(&call)) return nullptr;
+    return CReplyReadAhead::Start(path, rules->trimToBraces);
+}
 
 bool ReadSyncReply(const std::u16string& path, bool trimToBraces, SyncReply& reply) {
     std::u16string text;

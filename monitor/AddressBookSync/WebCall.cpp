@@ -1,5 +1,6 @@
 #include "monitor/AddressBookSync/WebCall.h"
 
+#include <array>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -78,39 +79,50 @@ void TrimToBraces(std::string& body) {
 class BraceCount {
 public:
     void See(std::string_view text) {
-        const char* p = text.data();
-        const char* const end = p + text.size();
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* const end = p + text.size();
+        if (m_escaped && p < end) {
+            m_escaped = false;
+            ++p;
+        }
+        // One look-up a byte: a reply is mostly short strings, and the bytes
+        // that matter come every few bytes.
         while (p < end) {
-            if (m_inString) {
-                if (m_escaped) {
-                    m_escaped = false;
-                    ++p;
-                    continue;
-                }
-                // The bulk of a reply is string content: skip to its end.
-                const char* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
-                const char* stop = quote ? quote : end;
-                const char* slash = static_cast<const char*>(std::memchr(p, '\\', size_t(stop - p)));
-                if (slash) {
-                    m_escaped = true;
-                    p = slash + 1;
-                } else if (quote) {
-                    m_inString = false;
-                    p = quote + 1;
-                } else {
-                    p = end;
-                }
-                continue;
+            switch (kKinds[*p++]) {
+                case kPlain:
+                    break;
+                case kQuote:
+                    m_inString = !m_inString;
+                    break;
+                case kBackslash:
+                    if (!m_inString) break;
+                    if (p < end)
+                        ++p;
+                    else
+                        m_escaped = true;
+                    break;
+                case kOpen:
+                    if (!m_inString) ++m_opens;
+                    break;
+                case kClose:
+                    if (!m_inString) ++m_closes;
+                    break;
             }
-            const char c = *p++;
-            if (c == '"') m_inString = true;
-            if (c == '{') ++m_opens;
-            if (c == '}') ++m_closes;
         }
     }
     bool Balanced() const { return m_opens == m_closes; }
 
 private:
+    enum Kind : unsigned char { kPlain, kQuote, kBackslash, kOpen, kClose };
+    static constexpr auto kKinds = [] {
+        std::array<Kind, 256> kinds{};
+        kinds['"'] = kQuote;
+        kinds['\\'] = kBackslash;
+        kinds['{'] = kOpen;
+        kinds['}'] = kClose;
+        return kinds;
+    }();
+
     size_t m_opens = 0, m_closes = 0;
     bool m_inString = false, m_escaped = false;
 };
@@ -281,6 +293,7 @@ CWebCall::~CWebCall() = default;
 
 void CWebCall::Run() {
     m_result = false;
+    m_replyWork.reset();
     if (m_webData && !m_tempFolder.empty()) {
         try {
             if (m_method == kGet)
@@ -309,6 +322,10 @@ void CWebCall::Run() {
     }
     if (m_notifyWnd && m_finishNotice == 2)
         plat::PostMessage(m_notifyWnd, WM_AB_PROGRESS, kProgressHide, 0);
+    // What was started on the reply and not taken (a cancelled or failed
+    // call, a callback that ended early) is waited for and freed here, before
+    // the worker counts as done, not kept until the call itself goes.
+    m_replyWork.reset();
     // The window keeps its own share of the flag.
     m_cancel.reset();
 }
@@ -319,6 +336,10 @@ void CWebCall::Progress(int percent) {
     if (!m_notifyWnd) return;
     plat::PostMessage(m_notifyWnd, WM_AB_PROGRESS, kProgressPercent, percent);
     plat::Sleep(kProgressPauseMs);
+}
+
+void CWebCall::ReplyReady(const std::u16string& path) {
+    if (m_replyReady) m_replyWork = m_replyReady(*this, path);
 }
 
 void CWebCall::TooLarge() {
@@ -399,11 +420,14 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
         ++redirects;
     }
 
-    Progress(20);
     if (sink.InFile()) {
         // The reply went to its file as it arrived (it began with "{", so
         // nothing is trimmed); what is left is what follows the write below.
         sink.CloseFile();
+        if (sink.Balanced() && !sink.DiskFull()) ReplyReady(path);
+    }
+    Progress(20);
+    if (sink.InFile()) {
         if (!sink.Balanced()) {
             m_errorId = 1;
             WRITE_LOG(u"下载数据不完整格式不对\r\n");
@@ -443,6 +467,7 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
         return kSocketStop;
     }
     file.Close();
+    if (!reply.empty()) ReplyReady(path);
     Progress(100);
     m_webData->m_content = path;
     return kSocketDone;
@@ -656,6 +681,7 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
     partial.done = true;
     m_webData->m_content = path;
     request.Close();
+    ReplyReady(path);
     Progress(100);
     return true;
 }

@@ -39,6 +39,18 @@ public:
 
 using WebCallCallback = void (*)(CWebCall* call);
 
+// Work that a call's owner starts on a reply once it is whole in its file (see
+// CWebCall::m_replyReady). The call holds it for its callback, which may take
+// what it made; whatever is left goes when the callback returns, and on every
+// path that never reaches the callback's use of it.
+class CReplyWork {
+public:
+    virtual ~CReplyWork() = default;
+};
+
+using ReplyReadyFn = std::unique_ptr<CReplyWork> (*)(const CWebCall& call,
+                                                     const std::u16string& path);
+
 // Time limits of a call; tests make them short.
 struct WebCallTimeouts {
     SocketHttpTimeouts socket;
@@ -82,6 +94,12 @@ public:
     std::u16string m_path;                // without a leading slash
     std::unique_ptr<CWebData> m_webData;  // empty: nothing is sent
     WebCallCallback m_callback = nullptr;
+    // Called on the worker with the reply file's path once a good reply is
+    // whole in it, before the last progress steps (and their pauses); what it
+    // returns is kept in m_replyWork until the callback has returned. May be
+    // empty.
+    ReplyReadyFn m_replyReady = nullptr;
+    std::unique_ptr<CReplyWork> m_replyWork;
     std::shared_ptr<void> m_context;  // the callback's data
     bool m_multipart = true;
     std::u16string m_body;       // url-encoded request body
@@ -105,6 +123,7 @@ private:
 
     bool IsCancelled() const { return m_cancel && m_cancel->IsSet(); }
     void Progress(int percent);
+    void ReplyReady(const std::u16string& path);
     void SetError(int errorId);
     // The reply passed m_replyLimit: an error, on every transfer path.
     void TooLarge();

@@ -197,6 +197,49 @@ std::string ManyContacts(int count, const char* name) {
     return reply + "]}";
 }
 
+// Contacts over several hundred rows, as the store hands them on in groups:
+// every row arrives once and in order, a refused one is skipped and logged as
+// its statement, and one that stops the book keeps the previous one whole.
+TEST_F(StoreBookTest, LargeBooksKeepTheirOrderAndTheFailureRules) {
+    ExecSql(db,
+            "CREATE TRIGGER refuse BEFORE INSERT ON contact_share WHEN NEW.name = '拒 700' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            "CREATE TRIGGER stop BEFORE INSERT ON contact_share WHEN NEW.name = 'stop' "
+            "BEGIN SELECT abs(-9223372036854775808); END;");
+    auto book = [](int count, int special, const char* name) {
+        std::string reply = R"({"addresses":[)";
+        for (int i = 0; i < count; ++i) {
+            const std::string n = i == special ? name : "c" + std::to_string(i);
+            // One text is no UTF-8: it goes to SQLite as UTF-16.
+            const std::string remark = i == 5 ? R"(,"remark":"\ud800x")" : "";
+            reply += std::string(i ? "," : "") + R"({"name":")" + n + R"(","mobile":"1)" +
+                     std::to_string(i) + R"(","sortid":)" + std::to_string(i) + remark + "}";
+        }
+        return reply + "]}";
+    };
+    EXPECT_EQ(StoreShareBook(Json(book(1500, 700, "拒 700")), db, 0), 0);
+    Strings expected;
+    for (int i = 0; i < 1500; ++i)
+        if (i != 700) expected.push_back("c" + std::to_string(i) + "|1" + std::to_string(i));
+    EXPECT_EQ(Rows(db, "SELECT name,mobile FROM contact_share ORDER BY id"), expected);
+    EXPECT_EQ(
+        Rows(db, "SELECT count(*) FROM contact_share WHERE sortid=CAST(substr(name,2) AS INT)"),
+        Strings{"1499"});
+    // SQLite reads the half and the "x" after it as one pair: U+10078.
+    EXPECT_EQ(Rows(db, "SELECT remark,mobile FROM contact_share WHERE remark<>''"),
+              Strings{"\xF0\x90\x81\xB8|15"});
+    EXPECT_NE(folder.LogUtf8().find("VALUES(NULL,1,0,'','拒 700','',\t\t\t\t\t\t\t\t\t\t'1700'"),
+              std::string::npos);
+
+    EXPECT_NE(StoreShareBook(Json(book(1500, 1200, "stop")), db, 0), 0);
+    EXPECT_EQ(Rows(db, "SELECT name,mobile FROM contact_share ORDER BY id"), expected);
+
+    // The private book walks its contacts the same way.
+    EXPECT_EQ(StorePersonalBook(Json(book(1500, 700, "c700")), db, 0), 0);
+    expected.insert(expected.begin() + 700, "c700|1700");
+    EXPECT_EQ(Rows(db, "SELECT name,mobile FROM contact_self ORDER BY id"), expected);
+}
+
 #ifndef _WIN32  // a forked child killed by a signal
 void KillAtRow500(const char16_t* table, size_t rows) {
     if (std::u16string_view(table) == u"contact_share" && rows == 500) std::raise(SIGKILL);

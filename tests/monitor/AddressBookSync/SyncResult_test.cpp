@@ -4,6 +4,7 @@
 
 #include "support/SyncTestSupport.h"
 #include "monitor/AddressBookSync/AddressSync.h"
+#include "monitor/AddressBookSync/ReplyReadAhead.h"
 #include "monitor/AddressBookSync/SyncResult.h"
 #include "monitor/AddressBookSync/WebCall.h"
 #include "monitor/Common/MailboxMatch.h"
@@ -210,6 +211,53 @@ TEST_F(SyncCallbacksTest, CancelBeforeAndDuringADownload) {
     std::static_pointer_cast<CSyncContext>(call->m_context)->dbPath.clear();
     CallBackSyncPersonal(call.get());
     EXPECT_EQ(Got(), Strings{});
+}
+
+TEST_F(SyncCallbacksTest, ABookCallbackStoresTheReplyReadAhead) {
+    SetServerType(1);
+    struct Case {
+        WebCallCallback callback;
+        const char* ahead;  // the file when the reading started
+        const char* later;  // the file when the callback ran
+        const char* table;
+        Strings rows;
+        Strings posted;
+    } cases[] = {
+        {CallBackSyncShare, R"(xx){"ret":0,"data":{"addresses":[{"name":"先","dep":"3"}]}}yy)",
+         R"({"ret":0,"data":{"addresses":[{"name":"后","dep":"3"}]}})", "contact_share",
+         {"先"}, {"2 0"}},
+        {CallBackSyncPersonal, R"({"ret":0,"data":{"addresses":[{"name":"先"}]}})",
+         R"({"ret":0,"data":{"addresses":[{"name":"后"}]}})", "contact_self", {"先"}, {"3 0"}},
+        // What the reading threw is what the callback's own reading would throw.
+        {CallBackSyncShare, "no json here", R"({"ret":0,"data":{"addresses":[{"name":"后"}]}})",
+         "contact_share", {"先"}, {"4 json 解析错误"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        auto call = Call(c.ahead);
+        call->m_callback = c.callback;
+        call->m_replyWork = ReadBookReplyAhead(*call, replyPath);
+        auto* ahead = dynamic_cast<CReplyReadAhead*>(call->m_replyWork.get());
+        ASSERT_NE(ahead, nullptr);
+        ahead->Wait();
+        // Whatever is in the file by the time the callback runs, the reading
+        // already made is the one stored.
+        plat::WriteFile(replyPath, c.later);
+        c.callback(call.get());
+        EXPECT_EQ(Got(), c.posted);
+        EXPECT_EQ(Rows(db, std::string("SELECT name FROM ") + c.table), c.rows);
+        EXPECT_FALSE(ReplyKept());
+    }
+
+    // The check's reply is small and read by its callback alone; a cancelled
+    // sync stores nothing.
+    auto check = Call(R"({"ret":0,"data":{"ret_code":1,"ret_ts":"5"}})");
+    check->m_callback = CallBackSyncCheck;
+    EXPECT_EQ(ReadBookReplyAhead(*check, replyPath), nullptr);
+    auto cancelled = Call(R"({"ret":0,"data":{"addresses":[]}})");
+    cancelled->m_callback = CallBackSyncShare;
+    cancelled->CancelFlag()->Set();
+    EXPECT_EQ(ReadBookReplyAhead(*cancelled, replyPath), nullptr);
 }
 
 TEST_F(SyncCallbacksTest, PrivateDownloadGoesOnToTheCheckUnlessTheServerRefused) {

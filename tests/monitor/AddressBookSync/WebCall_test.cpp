@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "monitor/AddressBookSync/WebProgress.h"
@@ -304,6 +305,91 @@ TEST_F(WebCallTest, SocketRepliesAreCutToTheirBraces) {
         EXPECT_EQ(outcome->reply, c.reply);
     }
     EXPECT_NE(m_folder.LogUtf8().find("下载数据不完整格式不对\r\n"), std::string::npos);
+}
+
+// What a call did with the work started on its reply (m_replyReady).
+struct ReplyWorkSeen {
+    int started = 0;
+    std::string fileThen;     // the reply file when the work started
+    bool inCallback = false;  // the callback found it held
+    int freed = 0;
+};
+ReplyWorkSeen g_work;
+
+class ProbeWork : public CReplyWork {
+public:
+    ~ProbeWork() override { ++g_work.freed; }
+};
+
+std::unique_ptr<CReplyWork> StartProbe(const CWebCall&, const std::u16string& path) {
+    ++g_work.started;
+    plat::ReadFile(path, g_work.fileThen);
+    return std::make_unique<ProbeWork>();
+}
+
+void SeeWork(CWebCall* call) {
+    g_work.inCallback = call->m_replyWork != nullptr && g_work.freed == 0;
+    RecordOutcome(call);
+}
+
+void SeeWorkAndThrow(CWebCall* call) {
+    SeeWork(call);
+    throw std::runtime_error("callback failed");
+}
+
+TEST_F(WebCallTest, WorkOnTheReplyIsHeldForTheCallbackAndFreedAfterIt) {
+    const char body[] = "{\"ret\":0,\"n\":1}";
+    struct Case {
+        const char* name;
+        const char* faults;
+        bool systemClient;
+        bool cancel;
+        WebCallCallback callback;
+        int started;
+    } cases[] = {
+        {"socket", R"({"body": "{\"ret\":0,\"n\":1}"})", false, false, SeeWork, 1},
+        {"trimmed", R"({"body": "{\"ret\":0,\"n\":1}", "noise_before": "xy"})", false, false,
+         SeeWork, 1},
+        {"system client", R"({"body": "{\"ret\":0,\"n\":1}"})", true, false, SeeWork, 1},
+        // The callback does not take it: a cancelled call, a callback that throws.
+        {"cancelled", R"({"body": "{\"ret\":0,\"n\":1}"})", false, true, SeeWork, 1},
+        {"throws", R"({"body": "{\"ret\":0,\"n\":1}"})", false, false, SeeWorkAndThrow, 1},
+        // A reply that is no reply gets none.
+        {"unbalanced", R"({"body": "{\"a\":{\"b\":1}}", "unbalanced": true})", false, false,
+         SeeWork, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(s_sim->SetFaults(c.faults));
+        Config(u"httpself", c.systemClient ? u"0" : u"1");
+        g_work = ReplyWorkSeen();
+        ProgressWindow window;
+        std::shared_ptr<Outcome> outcome;
+        CWebCall* call = NewCall(outcome);
+        call->m_notifyWnd = window.Handle();
+        call->m_callback = c.callback;
+        call->m_replyReady = StartProbe;
+        call->m_autoDelete = false;
+        if (c.cancel) call->CancelFlag()->Set();
+        Run(call);
+        // Freed by the run itself, while the call is still there.
+        EXPECT_EQ(g_work.started, c.started);
+        EXPECT_EQ(g_work.freed, c.started);
+        EXPECT_EQ(call->m_replyWork, nullptr);
+        EXPECT_TRUE(outcome->called);
+        if (c.started) {
+            EXPECT_TRUE(g_work.inCallback);
+            EXPECT_EQ(g_work.fileThen, body);
+            EXPECT_EQ(outcome->reply, body);
+        }
+        // The posts and their pauses are those of any call.
+        plat::PumpWaitingMessages();
+        using P = std::pair<plat::WPARAM, plat::LPARAM>;
+        if (!c.systemClient) {
+            EXPECT_EQ(window.posts, (std::vector<P>{{2, 0}, {2, 20}, {2, 100}}));
+        }
+        delete call;
+    }
 }
 
 TEST_F(WebCallTest, FollowsTenPermanentRedirectsAndNoMore) {
