@@ -386,6 +386,9 @@ void DownloadDone(CWebCall* call, const DownloadRules& rules) {
             }
         }
     }
+    // A reading ahead that was not taken (a sync cancelled during the last
+    // progress steps) still has the file open: it ends before the file goes.
+    call->m_replyWork.reset();
     // Stored or not, the reply goes: a partial one may be what fills the disk.
     if (!replyPath.empty()) ApplyDelFile(replyPath);
     FreeRequest(call);
