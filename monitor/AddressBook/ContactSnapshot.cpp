@@ -140,22 +140,26 @@ void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<Li
     std::vector<uint32_t>& matches = m_matches;
     matches.clear();
     matches.reserve(m_rows.size());
+    // The text's address in a local of its own: the loop's stores into the
+    // matches would otherwise make the compiler read it again for every row.
+    const char16_t* const pool = m_text->data();
+    auto at = [pool](Span s) { return std::u16string_view(pool + s.at, s.size); };
     for (uint32_t i = 0; i < m_rows.size(); ++i) {
         const Row& r = m_rows[i];
         bool match;
         switch (mode) {
             case kSearchName:
-                match = Contains(TextOf(r.foldedName), r.nameNull, part);
+                match = Contains(at(r.foldedName), r.nameNull, part);
                 break;
             case kSearchAddress:
-                match = Contains(TextOf(r.foldedEmail), r.emailNull, part);
+                match = Contains(at(r.foldedEmail), r.emailNull, part);
                 break;
             case kSearchInitials:
-                match = TextOf(r.initials).find(initials) != std::u16string_view::npos;
+                match = at(r.initials).find(initials) != std::u16string_view::npos;
                 break;
             default:
-                match = Contains(TextOf(r.foldedEmail), r.emailNull, part) ||
-                        Contains(TextOf(r.foldedName), r.nameNull, part);
+                match = Contains(at(r.foldedEmail), r.emailNull, part) ||
+                        Contains(at(r.foldedName), r.nameNull, part);
                 break;
         }
         if (match) matches.push_back(i);
