@@ -49,15 +49,7 @@ fi
 
 echo "== install (and start) the service"
 wine 'C:\Quillnet\QuillnetM-PluginSrv.exe' /install
-# A cold Wine can take longer to start the service's process than its service
-# manager waits (StartService then fails with 1053 and the service stays
-# stopped, seen once in a fresh prefix): then it is started once more with
-# sc, and said so.
-if ! wait_state RUNNING 2>/dev/null; then
-  echo "not running after /install (state $(state)): started again with sc start"
-  wine sc start "$name" >/dev/null 2>&1 || true
-  wait_state RUNNING || fail "not running after /install and sc start"
-fi
+wait_state RUNNING || fail "not running after /install"
 echo "state: $(state)"
 
 echo "== no mail program: no monitor"
