@@ -397,19 +397,21 @@ void CContactDirectory::LoadGroupTrees() {
     m_trees = GroupTrees();
     m_selected = -1;
     m_listedSinceTrees = false;
+    m_treesDb.reset();
     std::vector<GroupRecord> privateGroups, sharedGroups;
     {
         AddressDbLock lock;
-        CSqlite db;
-        if (db.Open(m_dbPath) != 0) {
-            LogStoreError(db);
+        auto db = std::make_unique<CSqlite>();
+        if (db->Open(m_dbPath) != 0) {
+            LogStoreError(*db);
+            db->Close();
         } else {
-            ReadGroups(db, u"select * from contact_group_self order by id asc;", false, m_dbPath,
+            ReadGroups(*db, u"select * from contact_group_self order by id asc;", false, m_dbPath,
                        kPrivateRootName, privateGroups, m_trees.privateNames);
-            ReadGroups(db, u"select * from contact_group_share order by id asc;", true, m_dbPath,
+            ReadGroups(*db, u"select * from contact_group_share order by id asc;", true, m_dbPath,
                        kSharedRootName, sharedGroups, m_trees.sharedNames);
+            m_treesDb = std::move(db);
         }
-        db.Close();
     }
     m_trees.privateTop = InsertGroups(m_trees, privateGroups, false);
     ExpandTopLevel(m_trees, 0);
@@ -460,8 +462,11 @@ void CContactDirectory::ReadGroupContacts(const GroupRecord& group,
     std::u16string query = plat::Format(group.shared ? kSharedGroupContacts : kPrivateGroupContacts,
                                         group.id, kOrderByName);
     AddressDbLock lock;
-    CSqlite db;
-    if (db.Open(group.dbPath) != 0) {
+    // The trees' connection when it is still open on this file.
+    std::unique_ptr<CSqlite> kept = std::move(m_treesDb);
+    CSqlite own;
+    CSqlite& db = kept && group.dbPath == m_dbPath ? *kept : own;
+    if (&db == &own && db.Open(group.dbPath) != 0) {
         LogStoreError(db);
         return;
     }

@@ -136,6 +136,7 @@ std::u16string FirstLetterOf(std::u16string_view name);
 std::u16string AddressDbPathOf(std::u16string_view account);
 
 class CContactSnapshot;
+class CSqlite;
 
 class CContactDirectory {
 public:
@@ -251,4 +252,8 @@ private:
     std::vector<uint32_t> m_ranks;
     std::vector<size_t> m_byRank;
     std::vector<uint32_t> m_order;
+    // The trees' connection, kept for the list read that follows them (the
+    // showing's default group) rather than the file opened twice; closed by
+    // that read or by the next loading of the trees.
+    mutable std::unique_ptr<CSqlite> m_treesDb;
 };

@@ -5,7 +5,7 @@
 
 #include "monitor/Controls/BCMenu.h"
 #include "monitor/Controls/MsgBoxDlg.h"
-#include "monitor/Controls/OffscreenPaint.h"
+#include "monitor/Controls/SkinChild.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
@@ -222,11 +222,26 @@ void CExDialog::OnPaint() {
     }
     PaintDC dc(m_hWnd);
     if (!dc.IsValid()) return;
-    RECT c;
-    GetClientRect(m_hWnd, c);
-    COffscreenPaint offscreen(c.right, c.bottom);
-    PaintFrame(offscreen.Dc());
-    offscreen.CopyTo(dc.Dc());
+    ExcludeOpaqueChildren(dc.Dc());
+    PaintFrame(dc.Dc());
+}
+
+// The skinned children paint the whole of their client opaque, over whatever
+// the frame drew there: the frame leaves it out (as a frame that clips its
+// children does), which spares copying the background beneath the lists.
+void CExDialog::ExcludeOpaqueChildren(Canvas& dc) const {
+    for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child) || !dynamic_cast<CSkinChild*>(Window::FromHandle(child)))
+            continue;
+        Region shape;
+        if (GetWindowRgn(child, shape)) continue;  // shaped: the frame shows around it
+        RECT r;
+        GetWindowRect(child, r);
+        POINT topLeft{r.left, r.top};
+        ScreenToClient(m_hWnd, topLeft);
+        OffsetRect(r, topLeft.x - r.left, topLeft.y - r.top);
+        dc.ExcludeClipRect(r);
+    }
 }
 
 // --- Initialisation and destruction ---------------------------------------------------------

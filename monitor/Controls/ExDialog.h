@@ -114,6 +114,7 @@ protected:
     // Draws the background and the controls in id order onto an off-screen
     // picture of the client.
     void PaintFrame(plat::Canvas& dc);
+    void ExcludeOpaqueChildren(plat::Canvas& dc) const;
 
 private:
     struct TabEntry {

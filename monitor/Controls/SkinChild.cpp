@@ -1,6 +1,5 @@
 #include "monitor/Controls/SkinChild.h"
 
-#include "monitor/Controls/OffscreenPaint.h"
 #include "platform/gfx/KeyState.h"
 #include "platform/gfx/WindowDefs.h"
 #include "platform/gfx/WindowSurface.h"
@@ -84,10 +83,8 @@ LRESULT CSkinChild::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             RECT c;
             GetClientRect(m_hWnd, c);
             if (c.right <= 0 || c.bottom <= 0) return 0;
-            COffscreenPaint offscreen(c.right, c.bottom);
-            offscreen.Dc().FillSolidRect(c, m_backColour);
-            Paint(offscreen.Dc(), c);
-            offscreen.CopyTo(dc.Dc());
+            dc.Dc().FillSolidRect(c, m_backColour);
+            Paint(dc.Dc(), c);
             return 0;
         }
         case WM_ERASEBKGND:

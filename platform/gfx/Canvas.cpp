@@ -107,6 +107,19 @@ void Canvas::IntersectClipRgn(const Region& region) {
     cairo_clip(cr);
 }
 
+void Canvas::ExcludeClipRect(const RECT& r) {
+    if (IsRectEmpty(r)) return;
+    const RECT box = ClipBox();
+    cairo_t* cr = m_impl->cr;
+    cairo_new_path(cr);
+    // The clip's bounds less the rectangle: what lies inside both once.
+    cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
+    cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
 RECT Canvas::ClipBox() const {
     double x1, y1, x2, y2;
     cairo_clip_extents(m_impl->cr, &x1, &y1, &x2, &y2);

@@ -196,6 +196,8 @@ public:
     void IntersectClipRect(const RECT& r);
     // Clips to the region (in current coordinates) within the current clip.
     void IntersectClipRgn(const Region& region);
+    // Takes the rectangle out of the clip (the system's ExcludeClipRect).
+    void ExcludeClipRect(const RECT& r);
     // The clip's bounds in current coordinates.
     RECT ClipBox() const;
 

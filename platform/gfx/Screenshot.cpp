@@ -72,9 +72,10 @@ void DrawWindow(Canvas& c, HWND h, int x, int y) {
     c.SaveDC();
     c.OffsetOrigin(clientAt.left, clientAt.top);
     c.IntersectClipRect(client);
-    if (HasWindowSurface(h))
+    if (HasWindowSurface(h)) {
+        SurfaceLock whole(h);  // as last painted, not while a paint is under way
         c.DrawBitmap(0, 0, GetWindowSurface(h));
-    else
+    } else
         DrawPlaceholder(c, h, client);
     // Children from the bottom of the order up.
     if (HWND first = GetWindow(h, GW_CHILD)) {

@@ -12,6 +12,10 @@ std::map<HWND, Bitmap>& Surfaces() {
     static std::map<HWND, Bitmap> s;
     return s;
 }
+std::map<HWND, std::shared_ptr<std::recursive_mutex>>& SurfaceMutexes() {
+    static std::map<HWND, std::shared_ptr<std::recursive_mutex>> m;
+    return m;
+}
 std::map<HWND, int>& Animations() {
     static std::map<HWND, int> a;
     return a;
@@ -24,6 +28,9 @@ void PruneLocked() {
     for (auto it = s.begin(); it != s.end();) it = IsWindow(it->first) ? std::next(it) : s.erase(it);
     auto& a = Animations();
     for (auto it = a.begin(); it != a.end();) it = IsWindow(it->first) ? std::next(it) : a.erase(it);
+    // A holder keeps its own share of a gone window's lock.
+    auto& m = SurfaceMutexes();
+    for (auto it = m.begin(); it != m.end();) it = IsWindow(it->first) ? std::next(it) : m.erase(it);
 }
 
 }  // namespace
@@ -53,7 +60,17 @@ bool HasWindowSurface(HWND hwnd) {
     return Surfaces().count(hwnd) > 0;
 }
 
-PaintDC::PaintDC(HWND hwnd) : m_hwnd(hwnd) {
+SurfaceLock::SurfaceLock(HWND hwnd) {
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        std::shared_ptr<std::recursive_mutex>& m = SurfaceMutexes()[hwnd];
+        if (!m) m = std::make_shared<std::recursive_mutex>();
+        m_mutex = m;
+    }
+    m_held = std::unique_lock<std::recursive_mutex>(*m_mutex);
+}
+
+PaintDC::PaintDC(HWND hwnd) : m_hwnd(hwnd), m_painting(hwnd) {
     BeginPaint(hwnd, m_ps);
     Bitmap surface = GetWindowSurface(hwnd);
     if (surface.IsNull()) return;
@@ -66,7 +83,7 @@ PaintDC::~PaintDC() {
     EndPaint(m_hwnd, m_ps);
 }
 
-ClientDC::ClientDC(HWND hwnd) {
+ClientDC::ClientDC(HWND hwnd) : m_drawing(hwnd) {
     Bitmap surface = GetWindowSurface(hwnd);
     if (!surface.IsNull()) m_canvas = std::make_unique<Canvas>(surface);
 }

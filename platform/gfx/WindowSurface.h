@@ -1,9 +1,13 @@
 // The pixels of the windows: every window that paints gets a surface of its
 // client size, kept as it was last painted, so that a screenshot shows what
 // the program drew. Painting goes through PaintDC, as BeginPaint/EndPaint do.
+// A surface is off the screen already: the screen is composed from the
+// surfaces, each taken while no paint of it is under way, so a window paints
+// straight onto its surface and nothing half-drawn is ever shown.
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "platform/desktop/Window.h"
 #include "platform/gfx/Gdi.h"
@@ -14,6 +18,19 @@ namespace plat {
 // the client size on demand; the null bitmap for no window or an empty client.
 Bitmap GetWindowSurface(HWND hwnd);
 bool HasWindowSurface(HWND hwnd);
+
+// Held while a window's surface is drawn on or read for the screen. The same
+// thread may take it again (a paint that asks for a picture of its window).
+class SurfaceLock {
+public:
+    explicit SurfaceLock(HWND hwnd);
+    SurfaceLock(const SurfaceLock&) = delete;
+    SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+private:
+    std::shared_ptr<std::recursive_mutex> m_mutex;
+    std::unique_lock<std::recursive_mutex> m_held;
+};
 
 // WM_PAINT: validates the invalid part and draws on the window's surface,
 // clipped to that part.
@@ -31,6 +48,7 @@ public:
 
 private:
     HWND m_hwnd;
+    SurfaceLock m_painting;
     PAINTSTRUCT m_ps;
     std::unique_ptr<Canvas> m_canvas;
 };
@@ -43,6 +61,7 @@ public:
     Canvas& Dc() { return *m_canvas; }
 
 private:
+    SurfaceLock m_drawing;
     std::unique_ptr<Canvas> m_canvas;
 };
 
