@@ -3,6 +3,7 @@
 // inserting the same rows in one transaction (with the store's speed
 // settings), and the peak memory of the store against the reply file's size.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -87,6 +88,22 @@ void BM_StoreShareBookUnsynced(benchmark::State& state) {
     state.counters["contacts"] = double(state.range(0));
 }
 
+// Storing over the book the previous store left, as every sync after the
+// first does (the file and its journal exist and are synced, the pages are
+// reused). Arg 1 picks the settings: 0 durable, 1 unsynced.
+void BM_StoreOverPrevious(benchmark::State& state) {
+    const bool unsynced = state.range(1) != 0;
+    SetSqliteSyncMode(unsynced ? SqliteSyncMode::kOff : SqliteSyncMode::kDurable);
+    const Fixture& f = FixtureFor(int(state.range(0)));
+    if (FreshDb(state, f)) {
+        StoreOnce(f);  // the previous book
+        ::sync();  // what the copy of the template wrote is on the disk
+        for (auto _ : state) StoreOnce(f);
+    }
+    SetSqliteSyncMode(SqliteSyncMode::kDurable);
+    state.counters["contacts"] = double(state.range(0));
+}
+
 void BM_Sqlite3CommandInsert(benchmark::State& state) {
     const Fixture& f = FixtureFor(int(state.range(0)));
     const std::string command =
@@ -134,6 +151,9 @@ BENCHMARK(BM_StoreShareBookUnsynced)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreOverPrevious)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3CommandInsert)
     ->Arg(1000)
