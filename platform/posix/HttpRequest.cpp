@@ -11,6 +11,7 @@
 
 #include "platform/Error.h"
 #include "platform/Format.h"
+#include "platform/HttpInput.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
 
@@ -77,7 +78,7 @@ struct HttpRequest::Impl {
 
     std::string verb;
     std::string url;
-    std::vector<std::string> headers;
+    std::vector<std::u16string> headers;
 
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
@@ -304,35 +305,29 @@ bool HttpRequest::Open(std::string_view verb, std::u16string_view host, uint16_t
     Impl& d = *m_impl;
     d.Reset();
     d.headers.clear();
-    std::string h = Utf16ToUtf8(host);
-    if (h.empty() || h.find_first_of(std::string_view("/?#@ \r\n\0", 8)) != std::string::npos ||
-        verb.empty()) {
+    if (!IsHostName(host) || verb.empty()) {
         SetLastError(EINVAL);
         return false;
     }
     std::string p = Utf16ToUtf8(path);
     if (p.empty() || p.front() != '/') p.insert(0, "/");
     d.verb = verb;
-    d.url = (secure ? "https://" : "http://") + h + ":" + std::to_string(port) + p;
+    d.url = (secure ? "https://" : "http://") + Utf16ToUtf8(host) + ":" + std::to_string(port) + p;
     return true;
 }
 
 bool HttpRequest::AddHeader(std::u16string_view line) {
-    std::string l(TrimLine(Utf16ToUtf8(line)));
-    size_t colon = l.find(':');
-    if (colon == std::string::npos || colon == 0 || l.find_first_of("\r\n") != std::string::npos) {
-        SetLastError(EINVAL);
-        return false;
-    }
-    std::string_view name = TrimLine(std::string_view(l).substr(0, colon));
-    for (const auto& h : m_impl->headers) {
-        if (SameName(TrimLine(std::string_view(h).substr(0, h.find(':'))), name)) {
+    switch (AddHeaderLine(m_impl->headers, line)) {
+        case HeaderVerdict::kAccepted:
+            return true;
+        case HeaderVerdict::kDuplicate:
             SetLastError(EEXIST);
             return false;
-        }
+        case HeaderVerdict::kMalformed:
+            break;
     }
-    m_impl->headers.push_back(l);
-    return true;
+    SetLastError(EINVAL);
+    return false;
 }
 
 bool HttpRequest::Send(uint64_t contentLength) {
@@ -378,7 +373,8 @@ bool HttpRequest::Send(uint64_t contentLength) {
     d.contentLength = d.verb == "POST" ? contentLength : 0;
     // The body follows the header at once; no interim reply is waited for.
     d.headerList = curl_slist_append(d.headerList, "Expect:");
-    for (const auto& h : d.headers) d.headerList = curl_slist_append(d.headerList, h.c_str());
+    for (const auto& h : d.headers)
+        d.headerList = curl_slist_append(d.headerList, Utf16ToUtf8(h).c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, d.headerList);
     if (d.tls.verify) {
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);

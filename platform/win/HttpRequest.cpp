@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Format.h"
+#include "platform/HttpInput.h"
 #include "platform/Text.h"
 #include "platform/win/AsyncInternet.h"
 #include "platform/win/CertTrust.h"
@@ -228,10 +229,7 @@ bool HttpRequest::Open(std::string_view verb, std::u16string_view host, uint16_t
     d.Reset();
     d.headers.clear();
     d.target = {};
-    if (host.empty() || host.find_first_of(std::u16string_view(u"/?#@ \r\n\0", 8)) !=
-                            std::u16string_view::npos ||
-        verb.empty())
-        return win::FailWith(ERROR_INVALID_PARAMETER);
+    if (!IsHostName(host) || verb.empty()) return win::FailWith(ERROR_INVALID_PARAMETER);
     d.verb = verb;
     d.target.host = host;
     d.target.port = port;
@@ -242,17 +240,15 @@ bool HttpRequest::Open(std::string_view verb, std::u16string_view host, uint16_t
 }
 
 bool HttpRequest::AddHeader(std::u16string_view line) {
-    std::u16string l(TrimBlank(line));
-    while (!l.empty() && (l.back() == u'\r' || l.back() == u'\n')) l.pop_back();
-    size_t colon = l.find(u':');
-    if (colon == std::u16string::npos || colon == 0 || l.find_first_of(u"\r\n") != std::u16string::npos)
-        return win::FailWith(ERROR_INVALID_PARAMETER);
-    std::u16string_view name = TrimBlank(std::u16string_view(l).substr(0, colon));
-    for (const auto& h : m_impl->headers)
-        if (EqualsNoCase(TrimBlank(std::u16string_view(h).substr(0, h.find(u':'))), name))
+    switch (AddHeaderLine(m_impl->headers, line)) {
+        case HeaderVerdict::kAccepted:
+            return true;
+        case HeaderVerdict::kDuplicate:
             return win::FailWith(ERROR_ALREADY_EXISTS);
-    m_impl->headers.push_back(l);
-    return true;
+        case HeaderVerdict::kMalformed:
+            break;
+    }
+    return win::FailWith(ERROR_INVALID_PARAMETER);
 }
 
 bool HttpRequest::Send(uint64_t contentLength) {
