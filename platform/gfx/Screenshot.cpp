@@ -8,6 +8,9 @@ namespace plat {
 
 namespace {
 
+// The longest wait for a paint under way on another thread.
+constexpr int kPaintWaitMs = 500;
+
 bool HasStyle(HWND h, uint32_t style) { return (uint32_t(GetWindowLongPtr(h, GWL_STYLE)) & style) != 0; }
 
 void RepaintOwnTree(HWND h) {
@@ -73,7 +76,8 @@ void DrawWindow(Canvas& c, HWND h, int x, int y) {
     c.OffsetOrigin(clientAt.left, clientAt.top);
     c.IntersectClipRect(client);
     if (HasWindowSurface(h)) {
-        SurfaceLock whole(h);  // as last painted, not while a paint is under way
+        // As last painted, not while a paint is under way.
+        SurfaceLock whole(h, kPaintWaitMs);
         c.DrawBitmap(0, 0, GetWindowSurface(h));
     } else
         DrawPlaceholder(c, h, client);

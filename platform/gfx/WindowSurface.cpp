@@ -1,5 +1,6 @@
 #include "platform/gfx/WindowSurface.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -12,8 +13,8 @@ std::map<HWND, Bitmap>& Surfaces() {
     static std::map<HWND, Bitmap> s;
     return s;
 }
-std::map<HWND, std::shared_ptr<std::recursive_mutex>>& SurfaceMutexes() {
-    static std::map<HWND, std::shared_ptr<std::recursive_mutex>> m;
+std::map<HWND, std::shared_ptr<std::recursive_timed_mutex>>& SurfaceMutexes() {
+    static std::map<HWND, std::shared_ptr<std::recursive_timed_mutex>> m;
     return m;
 }
 std::map<HWND, int>& Animations() {
@@ -60,14 +61,18 @@ bool HasWindowSurface(HWND hwnd) {
     return Surfaces().count(hwnd) > 0;
 }
 
-SurfaceLock::SurfaceLock(HWND hwnd) {
+SurfaceLock::SurfaceLock(HWND hwnd, int maxWaitMs) {
     {
         std::lock_guard<std::mutex> l(g_lock);
-        std::shared_ptr<std::recursive_mutex>& m = SurfaceMutexes()[hwnd];
-        if (!m) m = std::make_shared<std::recursive_mutex>();
+        std::shared_ptr<std::recursive_timed_mutex>& m = SurfaceMutexes()[hwnd];
+        if (!m) m = std::make_shared<std::recursive_timed_mutex>();
         m_mutex = m;
     }
-    m_held = std::unique_lock<std::recursive_mutex>(*m_mutex);
+    if (maxWaitMs < 0)
+        m_held = std::unique_lock<std::recursive_timed_mutex>(*m_mutex);
+    else
+        m_held = std::unique_lock<std::recursive_timed_mutex>(
+            *m_mutex, std::chrono::milliseconds(maxWaitMs));
 }
 
 PaintDC::PaintDC(HWND hwnd) : m_hwnd(hwnd), m_painting(hwnd) {

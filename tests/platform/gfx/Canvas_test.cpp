@@ -2,8 +2,12 @@
 // and regions, and the screenshot of windows in their order.
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
+#include "platform/Time.h"
 #include "platform/gfx/Screenshot.h"
 #include "platform/gfx/WindowSurface.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace plat;
 using qntest::ControlsTest;
@@ -141,6 +145,49 @@ TEST_F(ControlsTest, BlitsCopyStretchAndBlendWithinTheClip) {
     EXPECT_EQ(dst.GetPixel(1, 9), RGB(0, 0, 0));
     EXPECT_EQ(dst.GetPixel(3, 9), RGB(0, 255, 0));
     EXPECT_EQ(dst.GetPixel(5, 9), RGB(0, 0, 0));
+}
+
+TEST(Canvas, ExcludedRectanglesAreLeftAlone) {
+    Bitmap dst(20, 20);
+    Canvas c(dst);
+    c.FillSolidRect({0, 0, 20, 20}, RGB(0, 255, 0));
+    c.IntersectClipRect({0, 12, 20, 16});
+    c.ExcludeClipRect({2, 10, 6, 14});  // reaching out of the clip
+    c.ExcludeClipRect({4, 12, 8, 16});  // overlapping the first
+    c.FillSolidRect({0, 0, 20, 20}, RGB(0, 0, 255));
+    const struct {
+        int x, y;
+        COLORREF colour;
+    } expected[] = {
+        {1, 13, RGB(0, 0, 255)},  {3, 13, RGB(0, 255, 0)}, {5, 13, RGB(0, 255, 0)},
+        {7, 15, RGB(0, 255, 0)},  {3, 15, RGB(0, 0, 255)}, {10, 13, RGB(0, 0, 255)},
+        {10, 17, RGB(0, 255, 0)},  // outside the clip
+    };
+    for (const auto& e : expected) EXPECT_EQ(dst.GetPixel(e.x, e.y), e.colour) << e.x << "," << e.y;
+}
+
+// Windows paint straight onto their surfaces: a screenshot taken on another
+// thread while a paint is under way waits for it and shows the paint done.
+TEST_F(ControlsTest, AScreenshotShowsNoPaintHalfDone) {
+    std::atomic<HWND> window{nullptr};
+    std::atomic<bool> shotTaken{false};
+    std::thread painter([&] {
+        qntest::ScriptedWindow w;
+        w.CreateEx(0, u"Slow", u"", WS_POPUP | WS_VISIBLE, 10, 10, 40, 30, nullptr);
+        {
+            PaintDC dc(w.Handle());
+            dc.Dc().FillSolidRect({0, 0, 40, 30}, RGB(200, 0, 0));
+            window = w.Handle();
+            Sleep(150);
+            dc.Dc().FillSolidRect({0, 0, 40, 30}, RGB(0, 120, 0));
+        }
+        while (!shotTaken) Sleep(1);
+    });
+    while (!window) Sleep(1);
+    const Bitmap shot = CaptureWindow(window);
+    shotTaken = true;
+    painter.join();
+    EXPECT_EQ(shot.GetPixel(20, 15), RGB(0, 120, 0));
 }
 
 TEST_F(ControlsTest, TheDesktopScreenshotShowsWindowsInTheirOrderAndClippedByRegions) {
