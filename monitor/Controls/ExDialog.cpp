@@ -226,13 +226,13 @@ void CExDialog::OnPaint() {
     PaintFrame(dc.Dc());
 }
 
-// The skinned children paint the whole of their client opaque, over whatever
-// the frame drew there: the frame leaves it out (as a frame that clips its
+// Opaque skinned children paint the whole of their client over whatever the
+// frame drew there: the frame leaves it out (as a frame that clips its
 // children does), which spares copying the background beneath the lists.
 void CExDialog::ExcludeOpaqueChildren(Canvas& dc) const {
     for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child) || !dynamic_cast<CSkinChild*>(Window::FromHandle(child)))
-            continue;
+        const auto* skinned = dynamic_cast<const CSkinChild*>(Window::FromHandle(child));
+        if (!skinned || !skinned->IsOpaque() || !IsWindowVisible(child)) continue;
         Region shape;
         if (GetWindowRgn(child, shape)) continue;  // shaped: the frame shows around it
         RECT r;

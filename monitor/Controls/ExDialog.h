@@ -1,8 +1,9 @@
 // The skinned dialog frame every window of the monitor is built on. It paints
-// itself completely, off-screen first, and draws its buttons, check boxes,
-// links, texts and images as windowless controls; it owns their hit testing,
-// hover, pressed and focus states, the keyboard navigation with mnemonics, the
-// tooltip, the window region and the moving and sizing of a borderless window.
+// itself completely (but for what its opaque children cover) and draws its
+// buttons, check boxes, links, texts and images as windowless controls; it
+// owns their hit testing, hover, pressed and focus states, the keyboard
+// navigation with mnemonics, the tooltip, the window region and the moving and
+// sizing of a borderless window.
 // Real child windows on top talk to it with the private messages of
 // ExMessages.h.
 #pragma once
@@ -111,8 +112,7 @@ protected:
     void OnOK() override {}
     bool PreTranslateMessage(plat::MSG& msg) override;
     plat::LRESULT OnMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
-    // Draws the background and the controls in id order onto an off-screen
-    // picture of the client.
+    // Draws the background and the controls in id order onto the client.
     void PaintFrame(plat::Canvas& dc);
     void ExcludeOpaqueChildren(plat::Canvas& dc) const;
 

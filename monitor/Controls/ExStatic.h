@@ -25,6 +25,8 @@ public:
     void SetTransparent(bool on);
     // The caption as drawn: the lines a multi-line text wraps into.
     std::vector<std::u16string> Lines() const;
+    // A transparent label shows the parent's pixels beneath it.
+    bool IsOpaque() const override { return !m_transparent; }
 
 protected:
     const char16_t* ClassName() const override { return u"Static"; }

@@ -1,6 +1,6 @@
 // The common ground of the skinned child controls that sit on a skinned frame:
-// creation as a child window, painting off-screen in one transfer, and the
-// frame's private messages (text, selection and value changes, Tab and
+// creation as a child window, painting onto its surface (off the screen), and
+// the frame's private messages (text, selection and value changes, Tab and
 // Shift+Tab, Enter and Escape go up; the focus handed over by keyboard
 // navigation comes down).
 #pragma once
@@ -26,9 +26,12 @@ public:
     bool HasFocus() const;
     bool IsEnabled() const { return plat::IsWindowEnabled(m_hWnd); }
     plat::RECT Client() const;
+    // Covers its whole client with pixels of its own, whatever the parent drew
+    // beneath (the parent may leave that part out of its paint).
+    virtual bool IsOpaque() const { return true; }
 
 protected:
-    // Draws the whole client area; `dc` is an off-screen picture of it.
+    // Draws the whole client area, filled with the background colour first.
     virtual void Paint(plat::Canvas& dc, const plat::RECT& client) = 0;
     virtual const char16_t* ClassName() const = 0;
     // Keyboard navigation put the focus here (0xC2A).

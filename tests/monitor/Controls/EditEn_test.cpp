@@ -3,6 +3,7 @@
 #include "monitor/Controls/EditEn.h"
 #include "monitor/Controls/ExStatic.h"
 #include "monitor/Controls/PwdEditDlg.h"
+#include "platform/gfx/Screenshot.h"
 #include "platform/gfx/WindowSurface.h"
 #include "support/WidgetsTestSupport.h"
 
@@ -167,6 +168,34 @@ TEST_F(EditTest, AStaticWrapsItsTextAndLetsClicksThrough) {
     for (const auto& l : lines) EXPECT_LE(MeasureText(l, label.GetFont()).cx, 60);
     EXPECT_EQ(SendMessage(label.GetSafeHwnd(), WM_NCHITTEST, 0, 0), HTTRANSPARENT);
     EXPECT_EQ(GetWindowLongPtr(label.GetSafeHwnd(), GWL_STYLE) & WS_TABSTOP, 0);
+}
+
+// The frame leaves out of its paint what opaque children cover; a transparent
+// label is no such child and shows the frame's own pixels beneath its text.
+TEST_F(EditTest, ATransparentStaticShowsTheFrameBeneathIt) {
+    frame.SetBackgroundColour(RGB(226, 234, 244));
+    CExStatic label;
+    ASSERT_TRUE(label.Create(frame.GetSafeHwnd(), 1014, 10, 90, 60, 40, u"帐号："));
+    InvalidateRect(frame.GetSafeHwnd(), nullptr, true);
+    Pump();
+    label.Redraw();  // once the frame is painted beneath it
+    Pump();
+    RECT c;
+    GetClientRect(frame.GetSafeHwnd(), c);
+    Bitmap expected(c.right, c.bottom);
+    {
+        Canvas dc(expected);
+        frame.PaintFrame(dc);
+    }
+    const Bitmap shot = CaptureWindow(frame.GetSafeHwnd());
+    POINT o{0, 0};
+    ClientToScreen(frame.GetSafeHwnd(), o);
+    RECT w;
+    GetWindowRect(frame.GetSafeHwnd(), w);
+    // A corner of the label, clear of its text.
+    const int x = 10 + 58, y = 90 + 38;
+    EXPECT_EQ(shot.GetPixel(o.x - w.left + x, o.y - w.top + y), expected.GetPixel(x, y));
+    EXPECT_EQ(expected.GetPixel(x, y), RGB(226, 234, 244));
 }
 
 }  // namespace
