@@ -399,23 +399,25 @@ void CContactDirectory::LoadGroupTrees() {
     m_listedSinceTrees = false;
     m_treesDb.reset();
     std::vector<GroupRecord> privateGroups, sharedGroups;
+    auto db = std::make_unique<CSqlite>();
     {
         AddressDbLock lock;
-        auto db = std::make_unique<CSqlite>();
         if (db->Open(m_dbPath) != 0) {
             LogStoreError(*db);
-            db->Close();
+            db.reset();
         } else {
             ReadGroups(*db, u"select * from contact_group_self order by id asc;", false, m_dbPath,
                        kPrivateRootName, privateGroups, m_trees.privateNames);
             ReadGroups(*db, u"select * from contact_group_share order by id asc;", true, m_dbPath,
                        kSharedRootName, sharedGroups, m_trees.sharedNames);
-            m_treesDb = std::move(db);
         }
     }
     m_trees.privateTop = InsertGroups(m_trees, privateGroups, false);
     ExpandTopLevel(m_trees, 0);
     m_selected = m_trees.privateTop;
+    // Kept only for a selection to list: the file is not held open otherwise
+    // (a saved login's folder is removed with it).
+    if (m_selected >= 0) m_treesDb = std::move(db);
     const int firstShared = int(m_trees.nodes.size());
     m_trees.sharedTop = InsertGroups(m_trees, sharedGroups, true);
     ExpandTopLevel(m_trees, firstShared);
@@ -484,7 +486,10 @@ void CContactDirectory::ReadGroupContacts(const GroupRecord& group,
 
 void CContactDirectory::AddCardtoList() {
     ClearList();
-    if (m_selected < 0) return;
+    if (m_selected < 0) {
+        m_treesDb.reset();
+        return;
+    }
     ReadGroupContacts(m_trees.nodes[size_t(m_selected)].record, m_read);
     ListReadRecords();
     // The lock is free again: the snapshot can be read.

@@ -252,8 +252,8 @@ private:
     std::vector<uint32_t> m_ranks;
     std::vector<size_t> m_byRank;
     std::vector<uint32_t> m_order;
-    // The trees' connection, kept for the list read that follows them (the
-    // showing's default group) rather than the file opened twice; closed by
-    // that read or by the next loading of the trees.
+    // The trees' connection, kept when they select a node for the list read
+    // that follows them (the showing's default group) rather than the file
+    // opened twice; closed by that read or by the next loading of the trees.
     mutable std::unique_ptr<CSqlite> m_treesDb;
 };

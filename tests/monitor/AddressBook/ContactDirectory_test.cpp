@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "support/SyncTestSupport.h"
 #include "monitor/Common/Pinyin.h"
+#include "platform/File.h"
+#include "platform/Path.h"
 
 using synctest::ExecSql;
 using synctest::N;
@@ -262,6 +265,39 @@ TEST_F(DirectoryTest, WithoutAPrivateTopGroupNothingIsSelected) {
     EXPECT_EQ(Rows(), Strings{});
     EXPECT_EQ(dir.OnEnChangeEditSearch(u"王", true, kSearchAll), 0);
     EXPECT_EQ(Rows(), Strings{});
+}
+
+// Whether this process holds the file open.
+bool HeldOpen(const std::u16string& path) {
+#ifdef _WIN32
+    // A file SQLite holds open cannot be renamed.
+    const std::u16string moved = path + u".moved";
+    if (!plat::MoveFile(path, moved)) return true;
+    plat::MoveFile(moved, path);
+    return false;
+#else
+    const std::filesystem::path file = std::filesystem::canonical(plat::NativePath(path));
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(fd.path(), ec) == file) return true;
+    }
+    return false;
+#endif
+}
+
+// The trees' connection serves the list read that follows them and goes with
+// it: between showings the file is not held open (removing a saved login
+// removes its folder).
+TEST_F(DirectoryTest, TheFileIsNotHeldOpenBetweenShowings) {
+    const std::u16string file = AddressDbPathOf(u"wang@corp.cn");
+    EXPECT_TRUE(HeldOpen(file));  // loaded in SetUp, its selection not yet listed
+    dir.SelectNode(dir.SelectedNode());
+    EXPECT_FALSE(Rows().empty());
+    dir.WaitForSnapshot();  // the searches' own reading, started by the list
+    EXPECT_FALSE(HeldOpen(file));
+    ExecSql(db, "DELETE FROM contact_group_self");
+    dir.LoadGroupTrees();  // nothing selected: nothing to keep it for
+    EXPECT_FALSE(HeldOpen(file));
 }
 
 TEST_F(DirectoryTest, AGroupsMembersComeDepthFirstWithWholeEmails) {
