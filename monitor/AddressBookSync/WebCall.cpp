@@ -1,7 +1,6 @@
 #include "monitor/AddressBookSync/WebCall.h"
 
 #include <array>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>

@@ -189,10 +189,7 @@ void CExDialog::SetBackgroundImage(std::u16string_view file) {
 void CExDialog::DrawChildBorder(Canvas& dc, HWND child, COLORREF outer, int dx, int dy, int dw,
                                 int dh, COLORREF inner) {
     RECT r;
-    if (!GetWindowRect(child, r)) return;
-    POINT tl{r.left, r.top};
-    ScreenToClient(m_hWnd, tl);
-    OffsetRect(r, tl.x - r.left, tl.y - r.top);
+    if (!GetWindowRectIn(child, m_hWnd, r)) return;
     RECT wide{r.left - dx, r.top - dy, r.right + dw, r.bottom + dh};
     dc.FillSolidRect(wide, outer);
     dc.FillSolidRect(InflatedRect(wide, -1, -1), inner);
@@ -236,11 +233,7 @@ void CExDialog::ExcludeOpaqueChildren(Canvas& dc) const {
         Region shape;
         if (GetWindowRgn(child, shape)) continue;  // shaped: the frame shows around it
         RECT r;
-        GetWindowRect(child, r);
-        POINT topLeft{r.left, r.top};
-        ScreenToClient(m_hWnd, topLeft);
-        OffsetRect(r, topLeft.x - r.left, topLeft.y - r.top);
-        dc.ExcludeClipRect(r);
+        if (GetWindowRectIn(child, m_hWnd, r)) dc.ExcludeClipRect(r);
     }
 }
 

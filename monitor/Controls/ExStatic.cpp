@@ -63,10 +63,8 @@ void CExStatic::Paint(Canvas& dc, const RECT& client) {
         HWND parent = Parent();
         Bitmap under = HasWindowSurface(parent) ? GetWindowSurface(parent) : Bitmap();
         RECT r;
-        GetWindowRect(m_hWnd, r);
-        POINT o{r.left, r.top};
-        ScreenToClient(parent, o);
-        if (under) dc.BitBlt(0, 0, client.right, client.bottom, under, o.x, o.y);
+        if (under && GetWindowRectIn(m_hWnd, parent, r))
+            dc.BitBlt(0, 0, client.right, client.bottom, under, r.left, r.top);
     }
     COLORREF colour = IsEnabled() ? m_textColour : kWidgetGreyText;
     uint32_t align = m_align == kCentre ? DT_CENTER : m_align == kRight ? DT_RIGHT : DT_LEFT;

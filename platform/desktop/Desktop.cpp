@@ -871,6 +871,14 @@ bool ScreenToClient(HWND hwnd, POINT& pt) {
     return true;
 }
 
+bool GetWindowRectIn(HWND hwnd, HWND of, RECT& rect) {
+    if (!GetWindowRect(hwnd, rect)) return false;
+    POINT topLeft{rect.left, rect.top};
+    if (!ScreenToClient(of, topLeft)) return false;
+    OffsetRect(rect, topLeft.x - rect.left, topLeft.y - rect.top);
+    return true;
+}
+
 bool SetWindowRgn(HWND hwnd, const Region* region, bool redraw) {
     {
         auto l = Lock();

@@ -388,6 +388,9 @@ bool GetWindowRect(HWND hwnd, RECT& rect);
 bool GetClientRect(HWND hwnd, RECT& rect);
 bool ClientToScreen(HWND hwnd, POINT& pt);
 bool ScreenToClient(HWND hwnd, POINT& pt);
+// The window's rectangle in the client coordinates of `of` (a child's place in
+// its parent, as MapWindowPoints gives it).
+bool GetWindowRectIn(HWND hwnd, HWND of, RECT& rect);
 // The region (window coordinates) that clips the window; an empty optional
 // removes it. The desktop keeps its own copy.
 bool SetWindowRgn(HWND hwnd, const Region* region, bool redraw);

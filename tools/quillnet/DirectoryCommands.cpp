@@ -3,6 +3,7 @@
 // them, a group's list in its row order with the four columns, the letter
 // filter and the search with its result count.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,8 +71,8 @@ void PrintRows(const std::vector<ContactRow>& rows) {
     int widths[4];
     for (int k = 0; k < 4; ++k) widths[k] = TextWidth(headers[k]);
     auto cells = [](const ContactRow& r) {
-        return std::vector<std::u16string_view>{r.record->name, r.record->email, *r.department,
-                                                *r.company};
+        return std::array<std::u16string_view, 4>{r.record->name, r.record->email,
+                                                  *r.department, *r.company};
     };
     for (const ContactRow& r : rows) {
         auto c = cells(r);

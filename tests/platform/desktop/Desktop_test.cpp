@@ -133,6 +133,8 @@ TEST_F(DesktopTest, ChildRectanglesAreInScreenCoordinatesAndFollowTheParent) {
     EXPECT_EQ(pt, (POINT{216, 86}));
     ScreenToClient(p, pt);
     EXPECT_EQ(pt, (POINT{15, 25}));
+    ASSERT_TRUE(GetWindowRectIn(c, p, r));  // the child's place in its parent's client
+    EXPECT_EQ(r, (RECT{10, 20, 110, 45}));
     EXPECT_EQ(top.CountMessages(WM_MOVE), 1u);
     EXPECT_EQ(top.CountMessages(WM_SIZE), 0u);  // same size: no WM_SIZE
 }
