@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@ namespace plat {
 
 uint32_t CurrentProcessId();
 uint32_t CurrentThreadId();
+
+// Runs `body` on a thread of its own that nobody joins. False when the thread
+// cannot be started; `body` has then not run and never will. On Windows the
+// thread is the system's own: the thread library's detached threads were seen
+// to vanish now and then before running, when one had just ended.
+bool StartDetachedThread(std::function<void()> body);
 
 enum WaitResult : uint32_t {
     WAIT_OBJECT_0 = 0,

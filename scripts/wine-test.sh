@@ -26,14 +26,8 @@ export QN_MAILSIM_RELAY=$port
 
 echo "== the suites under Wine"
 t1=$(date +%s)
-# A test that fails under Wine runs once more: one run in several has seen a
-# worker thread that only calls back not finish (unexplained, not seen on
-# Linux or in the test's own repeated runs). The failed attempt stays in the
-# log above the summary; a test that fails twice fails the stage.
-(cd "$wine_dir" && ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2) |
+(cd "$wine_dir" && ctest --output-on-failure -j"$(nproc)" --timeout 300) |
   tee "$wine_dir/wine-ctest.log" | tail -n 25
-grep -E 'Test +#[0-9]+: .*(\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception)' "$wine_dir/wine-ctest.log" |
-  sed 's/^ */failed once, run again: /' || true
 t2=$(date +%s)
 echo "suites under Wine: $((t2 - t1)) s"
 echo "excluded under Wine (tests/wine-excluded.txt):"

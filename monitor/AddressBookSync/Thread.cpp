@@ -3,8 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
+
+#include "platform/Sync.h"
 
 namespace {
 
@@ -27,14 +27,10 @@ bool CThread::Start() {
         std::lock_guard<std::mutex> lock(w.lock);
         ++w.running;
     }
-    try {
-        std::thread(&CThread::ThreadProc, this).detach();
-        return true;
-    } catch (const std::system_error&) {
-        std::lock_guard<std::mutex> lock(w.lock);
-        if (--w.running == 0) w.idle.notify_all();
-        return false;
-    }
+    if (plat::StartDetachedThread([this] { ThreadProc(this); })) return true;
+    std::lock_guard<std::mutex> lock(w.lock);
+    if (--w.running == 0) w.idle.notify_all();
+    return false;
 }
 
 void CThread::ThreadProc(CThread* self) {

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/Error.h"
 #include "platform/File.h"
@@ -23,6 +25,16 @@ namespace plat {
 
 uint32_t CurrentProcessId() { return uint32_t(::getpid()); }
 uint32_t CurrentThreadId() { return uint32_t(::syscall(SYS_gettid)); }
+
+bool StartDetachedThread(std::function<void()> body) {
+    try {
+        std::thread(std::move(body)).detach();
+        return true;
+    } catch (const std::system_error& e) {
+        SetLastError(uint32_t(e.code().value()));
+        return false;
+    }
+}
 
 std::u16string NamedObjectFolder() {
     const char* env = getenv("QN_NAMED_OBJECTS");

@@ -1,5 +1,7 @@
 #include "platform/Sync.h"
 
+#include <process.h>
+
 #include <cstdlib>
 
 #include "platform/Text.h"
@@ -9,6 +11,27 @@ namespace plat {
 
 uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
 uint32_t CurrentThreadId() { return ::GetCurrentThreadId(); }
+
+namespace {
+
+unsigned __stdcall DetachedThreadProc(void* arg) {
+    std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(arg));
+    (*body)();
+    return 0;
+}
+
+}  // namespace
+
+bool StartDetachedThread(std::function<void()> body) {
+    auto owned = std::make_unique<std::function<void()>>(std::move(body));
+    // The C runtime's own start, so that the thread's runtime state is set up
+    // and freed with it.
+    uintptr_t handle = ::_beginthreadex(nullptr, 0, DetachedThreadProc, owned.get(), 0, nullptr);
+    if (!handle) return win::FailWithSystemError();
+    owned.release();
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+    return true;
+}
 
 // The system keeps named objects in the session's namespace; a test may set a
 // prefix of its own so that its names meet nobody else's.
