@@ -105,9 +105,11 @@ protected:
         call->m_multipart = false;
         call->m_body = kBody;
         call->m_autoDelete = true;
+        // Long enough for a loaded machine's server to answer; a case about a
+        // server that goes quiet shortens the silence it waits for.
         call->m_timeouts.socket.connectMs = 5000;
-        call->m_timeouts.socket.stallMs = 300;
-        call->m_timeouts.http = {5000, 5000, 300};
+        call->m_timeouts.socket.stallMs = 5000;
+        call->m_timeouts.http = {5000, 5000, 5000};
         return call;
     }
 
@@ -518,6 +520,8 @@ TEST_F(WebCallTest, TransferFailuresEndInErrorFour) {
         auto outcome = RunPost([&](CWebCall* call) {
             call->m_host = c.host;
             if (c.port) call->m_port = c.port;
+            call->m_timeouts.socket.stallMs = 300;
+            call->m_timeouts.http.receiveMs = 300;
         });
         EXPECT_FALSE(outcome->result);
         EXPECT_FALSE(outcome->cancelled);
