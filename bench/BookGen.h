@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "monitor/AddressBookSync/StoreBook.h"
-#include "monitor/Common/JsonValue.h"
+#include "monitor/Text/JsonValue.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

@@ -10,15 +10,16 @@
 #include <string>
 
 #include "BookGen.h"
-#include "monitor/AddressBook/ABDlgDlg.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/AddressBook/UI/ABDlgDlg.h"
+#include "monitor/Store/Sqlite.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 
@@ -88,7 +89,7 @@ struct Window {
         FolderFor(sharedContacts);
         book.MakeWindow();
         book.SetAccount(kAccount, u"");
-        book.SetComposeTarget(nullptr, -1);
+        book.SetComposeTarget({});
     }
     ~Window() { book.DestroyWindow(); }
     IdleMonitor monitor;

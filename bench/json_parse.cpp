@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/Common/JsonValue.h"
+#include "monitor/Text/JsonValue.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/Text.h"

@@ -8,14 +8,15 @@
 #include <ctime>
 
 #include "monitor/App/nullDialog.h"
-#include "monitor/Common/Log.h"
-#include "monitor/Compose/AddressBtnDlg.h"
-#include "monitor/Controls/Messages.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Compose/UI/AddressBtnDlg.h"
+#include "monitor/Contracts/Messages.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/File.h"
 #include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "platform/desktop/Clock.h"
+#include "platform/window/Clock.h"
 #include "support/fixtures/MailPrograms.h"
 
 namespace {

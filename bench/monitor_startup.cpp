@@ -8,11 +8,12 @@
 #include <cstdlib>
 
 #include "monitor/App/ABDlg.h"
-#include "monitor/Controls/Messages.h"
+#include "monitor/Contracts/Messages.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "platform/desktop/Clock.h"
+#include "platform/window/Clock.h"
 #include "support/fixtures/MailPrograms.h"
 
 namespace {

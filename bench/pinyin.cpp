@@ -1,6 +1,6 @@
 // Pinyin initials of a large address book's names, as the address book computes
 // them when it sorts or searches. Target: under 2 microseconds a name.
-#include "monitor/Common/Pinyin.h"
+#include "monitor/Text/Pinyin.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <new>
 
-#include "monitor/Common/Log.h"
+#include "monitor/Files/Log.h"
 #include "monitor/Compose/ComposeDetect.h"
 #include "monitor/Compose/ProcessInfo.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/File.h"
 #include "platform/Path.h"
-#include "platform/desktop/SimProcesses.h"
+#include "platform/window/sim/SimPrograms.h"
 
 namespace {
 
@@ -57,8 +58,9 @@ struct Scene {
         DeleteTree(folder);
     }
     HWND Make(HWND parent, const char16_t* cls, const char16_t* title) {
+        WindowProcessScope inOutlook(outlook);
         return CreateWindowEx(0, cls, title, (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, 0, 0, 100,
-                              20, parent, 0, outlook);
+                              20, parent, 0);
     }
     // An Outlook compose window whose envelope holds `fillers` other children
     // before its "To" button.
@@ -75,7 +77,7 @@ struct Scene {
 
 struct NoAttach : IButtonAttacher {
     int calls = 0;
-    void AttachButton(int, HWND, HWND, int, int) override { ++calls; }
+    void AttachButton(ClientKind, HWND, HWND, int, int) override { ++calls; }
 };
 
 void BM_ScanForegroundUnchanged(benchmark::State& state) {
@@ -104,7 +106,7 @@ void BM_DetectForScan(benchmark::State& state) {
     Scene scene;
     HWND top = scene.Outlook(int(state.range(0)));
     int found = 0;
-    for (auto _ : state) found += DetectForScan(top).kind == 8;
+    for (auto _ : state) found += DetectForScan(top).kind == ClientKind::Outlook2013;
     if (found != int(state.iterations())) state.SkipWithError("not detected");
 }
 BENCHMARK(BM_DetectForScan)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
@@ -113,7 +115,7 @@ void BM_DetectForHotKey(benchmark::State& state) {
     Scene scene;
     HWND top = scene.Outlook(int(state.range(0)));
     int found = 0;
-    for (auto _ : state) found += DetectForHotKey(top, u"OUTLOOK.EXE").kind == 8;
+    for (auto _ : state) found += DetectForHotKey(top, u"OUTLOOK.EXE").kind == ClientKind::Outlook2013;
     if (found != int(state.iterations())) state.SkipWithError("not detected");
 }
 BENCHMARK(BM_DetectForHotKey)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);

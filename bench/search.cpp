@@ -10,7 +10,7 @@
 #include <string>
 
 #include "BookGen.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Store/Sqlite.h"
 #include "monitor/AddressBook/ContactDirectory.h"
 #include "platform/File.h"
 #include "platform/Format.h"

@@ -3,7 +3,7 @@
 // last-login record and the account folder. It should take well under a second.
 #include <benchmark/benchmark.h>
 
-#include "monitor/Common/MailboxMatch.h"
+#include "monitor/Mail/MailboxMatch.h"
 #include "monitor/Account/SignInCheck.h"
 #include "platform/File.h"
 #include "platform/Format.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Store/Sqlite.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Path.h"

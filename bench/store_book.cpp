@@ -12,7 +12,7 @@
 #include "BookGen.h"
 #include "monitor/AddressBookSync/StoreBook.h"
 #include "monitor/AddressBookSync/SyncResult.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Store/Sqlite.h"
 #include "platform/File.h"
 #include "platform/Memory.h"
 #include "platform/Path.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/Common/JsonValue.h"
+#include "monitor/Text/JsonValue.h"
 #include "platform/Text.h"
 
 namespace {

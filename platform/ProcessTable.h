@@ -1,7 +1,7 @@
 // The process table as the program sees it: a snapshot of running processes
 // with their executable names and session ids. The table in force is the real
 // one of the operating system unless a test (or the simulated desktop) installs
-// another, such as SimProcessTable.
+// another, such as the simulated desktop's table.
 #pragma once
 
 #include <cstdint>
@@ -48,25 +48,5 @@ ProcessSource& RealProcesses();
 // The table the program uses; SetProcessSource(nullptr) restores the real one.
 ProcessSource& Processes();
 void SetProcessSource(ProcessSource* source);
-
-// A table kept by hand, for tests and for the simulated desktop's programs.
-class SimProcessTable : public ProcessSource {
-public:
-    // Adds a process; pid 0 picks a fresh id. Returns the id.
-    uint32_t Add(const std::u16string& exeName, uint32_t sessionId = 1, uint32_t pid = 0,
-                 const std::u16string& user = u"user");
-    void Remove(uint32_t pid);
-    void Clear();
-    void SetFailing(bool failing);  // snapshots fail while set
-    bool Find(uint32_t pid, ProcessEntry& out) const;
-
-    bool Snapshot(std::vector<ProcessEntry>& out) override;
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<ProcessEntry> m_entries;
-    uint32_t m_nextPid = 4000;
-    bool m_failing = false;
-};
 
 }  // namespace plat

@@ -13,7 +13,7 @@ mkdir -p "$out/corpus-json"
 
 clang++ -std=c++20 -O1 -g -Wall -Wextra -fsanitize=fuzzer,address,undefined \
   -fno-sanitize-recover=undefined -D_GLIBCXX_ASSERTIONS -I. \
-  fuzz/json_fuzz.cpp monitor/Common/JsonValue.cpp platform/Text.cpp \
+  fuzz/json_fuzz.cpp monitor/Text/JsonValue.cpp platform/Text.cpp \
   -o "$out/json_fuzz"
 
 # New inputs go to the build folder's corpus; the seeds in the tree stay as they are.

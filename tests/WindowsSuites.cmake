@@ -1,5 +1,6 @@
-# The suites that run under Wine: everything that needs neither the simulated
-# desktop's drawing nor a window. tests/wine-excluded.txt names the single tests
+# The suites that run under Wine: the folders whose tests need no window drawn
+# (the UI/ folders, Controls, App, Compose and the drawing's own wait for the
+# Windows window system). tests/wine-excluded.txt names the single tests
 # that cannot run there, each with its reason; they are left out of the list
 # CTest gets, not skipped silently.
 file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/wine-excluded.txt excluded_lines REGEX "^[A-Za-z]")
@@ -15,11 +16,6 @@ function(qn_wine_suite path)
   set_property(DIRECTORY APPEND PROPERTY QN_WINE_SUITES test_${name})
 endfunction()
 
-# The other programs' compose windows (tools/mailprograms) draw themselves, so
-# the tests that use them wait for the drawing layer with the windows; the
-# name stays for the folders that link it.
-add_library(qn_fixtures INTERFACE)
-
 add_executable(qn_service_standin support/standin/StandIn.cpp)
 set_target_properties(qn_service_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set(QN_STANDIN_PATH "Z:$<TARGET_FILE:qn_service_standin>")
@@ -27,12 +23,15 @@ set(QN_STANDIN_PATH "Z:$<TARGET_FILE:qn_service_standin>")
 qn_wine_suite(platform qn_platform)
 add_dependencies(test_platform qn_service_standin)
 target_compile_definitions(test_platform PRIVATE QN_STANDIN="${QN_STANDIN_PATH}")
-qn_wine_suite(monitor/Common qn_monitor)
+foreach(folder Text Files Store Mail Skin)
+  qn_wine_suite(monitor/${folder} qn_monitor)
+endforeach()
 qn_wine_suite(monitor/Account qn_monitor)
-qn_wine_suite(monitor/AddressBook qn_monitor qn_fixtures)
+qn_wine_suite(monitor/AddressBook qn_monitor)
 qn_wine_suite(monitor/AddressBookSync qn_monitor)
 qn_wine_suite(data qn_monitor)
 qn_wine_suite(service qn_service)
+target_sources(test_service PRIVATE support/SimServiceManager.cpp)
 add_dependencies(test_service qn_service_standin QuillnetM-PluginSrv)
 target_compile_definitions(test_service PRIVATE QN_STANDIN="${QN_STANDIN_PATH}"
   QN_SERVICE_PROGRAM="Z:$<TARGET_FILE:QuillnetM-PluginSrv>")

@@ -1,6 +1,6 @@
 #include "monitor/Account/AccountFolder.h"
 
-#include "monitor/Common/Log.h"
+#include "monitor/Files/Log.h"
 #include "platform/Error.h"
 #include "platform/File.h"
 #include "platform/FileAccess.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/Common/ServerLink.h"
+#include "monitor/Mail/ServerLink.h"
 
 // Section SRVSET, each value as text ("" when absent).
 struct ServerSettings {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "monitor/Common/Md5.h"
+#include "monitor/Text/Md5.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
 

@@ -4,9 +4,9 @@
 
 #include "monitor/Account/AccountFolder.h"
 #include "monitor/Account/PasswordMask.h"
-#include "monitor/Common/Log.h"
-#include "monitor/Common/SqlText.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Store/SqlText.h"
+#include "monitor/Store/Sqlite.h"
 #include "platform/File.h"
 #include "platform/FileAccess.h"
 #include "platform/Format.h"

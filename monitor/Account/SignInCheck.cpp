@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "monitor/Account/AccountFolder.h"
-#include "monitor/Common/Log.h"
-#include "monitor/Common/MailAddress.h"
-#include "monitor/Common/MailboxMatch.h"
-#include "monitor/Common/POP3.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Text/MailAddress.h"
+#include "monitor/Mail/MailboxMatch.h"
+#include "monitor/Mail/POP3.h"
 #include "monitor/Account/LoginSettings.h"
 #include "monitor/Account/SavedLogins.h"
 #include "platform/Time.h"

@@ -10,25 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/Common/ServerLink.h"
+#include "monitor/Contracts/SignInTarget.h"
+#include "monitor/Mail/ServerLink.h"
 
-// The sign-in values the monitor window keeps.
-struct SignInValues {
-    std::u16string account;
-    std::u16string password;  // plain
-    std::u16string mailHost;  // web host setting as read for this sign-in
-    std::u16string mailPort;
-};
-
-// What the monitor window does with a successful sign-in.
-class CSignInTarget {
-public:
-    virtual ~CSignInTarget() = default;
-    virtual void SetSignInValues(const SignInValues& values) = 0;
-    // Starts the synchronisation of the private address book; its end decides
-    // whether the user is signed in.
-    virtual void SyncPersonal() = 0;
-};
 
 // What the login window shows while it checks.
 class CSignInView {

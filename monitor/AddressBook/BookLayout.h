@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/desktop/Region.h"
+#include "platform/window/Region.h"
 
 // Windowless elements (clicks reported by these numbers) and dialog controls.
 enum BookControl : int {

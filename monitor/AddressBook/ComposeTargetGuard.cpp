@@ -12,36 +12,37 @@ uint32_t ProcessOf(HWND h) {
 
 }  // namespace
 
-std::u16string_view CComposeTargetGuard::ComposeClassOf(int kind,
+std::u16string_view CComposeTargetGuard::ComposeClassOf(ClientKind kind,
                                                         std::u16string_view* alternative) {
     if (alternative) *alternative = {};
     switch (kind) {
-        case 0:
+        case ClientKind::FoxmailOld:
             return u"TF_compose";
-        case 1:
+        case ClientKind::Foxmail:
             return u"TF_compose.UnicodeClass";
-        case 2:
+        case ClientKind::Foxmail7:
             return u"TFoxComposeForm.UnicodeClass";
-        case 3:
+        case ClientKind::FlashMail:
             return u"Netease NxMail WriteMailForm";
-        case 4:
+        case ClientKind::OutlookExpress:
             return u"ATH_Note";
-        case 5:
+        case ClientKind::WordOutlook2003:
             if (alternative) *alternative = u"rctrl_renwnd32";
             return u"OpusApp";
-        case 6:
-        case 7:
-        case 8:
-        case 9:
+        case ClientKind::Outlook2007:
+        case ClientKind::Outlook2010:
+        case ClientKind::Outlook2013:
+        case ClientKind::Outlook2016:
             return u"rctrl_renwnd32";
         default:
             return {};
     }
 }
 
-void CComposeTargetGuard::Remember(HWND anchor, int clientKind) {
+void CComposeTargetGuard::Remember(const ComposeTarget& target) {
+    const HWND anchor = target.anchor;
     m_anchor = anchor;
-    m_kind = clientKind;
+    m_kind = target.kind;
     const bool exists = anchor && IsWindow(anchor);
     m_anchorClass = exists ? GetClassName(anchor) : std::u16string();
     m_top = exists ? GetAncestor(anchor, GA_ROOT) : nullptr;

@@ -7,24 +7,26 @@
 
 #include <string>
 
-#include "platform/desktop/Window.h"
+#include "monitor/Contracts/ComposeTarget.h"
+#include "platform/window/Window.h"
 
 class CComposeTargetGuard {
 public:
     // At the hand-over: remembers what the anchor is now.
-    void Remember(plat::HWND anchor, int clientKind);
+    void Remember(const ComposeTarget& target);
     // Before writing: the anchor exists, is visible, is the same kind of window
     // in the same process as at the hand-over, and its top-level window is a
     // compose window of the client kind.
     bool StillValid() const;
 
     // The top-level window class of a compose window of the kind, "" for none;
-    // kind 5 (Word or Outlook 2003) has two, the second in `alternative`.
-    static std::u16string_view ComposeClassOf(int kind, std::u16string_view* alternative = nullptr);
+    // Word or Outlook 2003 has two, the second in `alternative`.
+    static std::u16string_view ComposeClassOf(ClientKind kind,
+                                              std::u16string_view* alternative = nullptr);
 
 private:
     plat::HWND m_anchor = nullptr;
-    int m_kind = -1;
+    ClientKind m_kind = ClientKind::None;
     std::u16string m_anchorClass;
     plat::HWND m_top = nullptr;
     uint32_t m_processId = 0;

@@ -4,10 +4,10 @@
 #include <atomic>
 
 #include "monitor/AddressBook/ContactSnapshot.h"
-#include "monitor/Common/AddressDbLock.h"
-#include "monitor/Common/Log.h"
-#include "monitor/Common/Pinyin.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Store/AddressDbLock.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Text/Pinyin.h"
+#include "monitor/Store/Sqlite.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

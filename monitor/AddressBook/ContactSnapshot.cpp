@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "monitor/Common/Log.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Store/Sqlite.h"
 
 namespace {
 

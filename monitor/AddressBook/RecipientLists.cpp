@@ -65,8 +65,8 @@ void CRecipientLists::Clear() {
     for (auto& list : m_lists) list.clear();
 }
 
-RecipientLists CRecipientLists::ForWriter() const {
-    RecipientLists out;
+ComposeRecipients CRecipientLists::ForWriter() const {
+    ComposeRecipients out;
     std::vector<Recipient>* targets[] = {&out.to, &out.cc, &out.bcc};
     for (size_t f = 0; f < m_lists.size(); ++f)
         for (const ContactRecord& c : m_lists[f]) targets[f]->push_back({c.name, c.email});

@@ -31,7 +31,7 @@ public:
     void Clear();
 
     // What the writer needs: names and first addresses, in list order.
-    RecipientLists ForWriter() const;
+    ComposeRecipients ForWriter() const;
 
 private:
     // Drops, per entry of the list, the first candidate with the same id.

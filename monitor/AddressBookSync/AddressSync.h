@@ -11,9 +11,9 @@
 #include <string>
 
 #include "monitor/AddressBookSync/SyncProgress.h"
-#include "monitor/Controls/Messages.h"
+#include "monitor/Contracts/Messages.h"
 #include "monitor/Account/SignInCheck.h"
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
 
 
 // lParam of WM_AB_SYNCEVENT; wParam is the value.

@@ -13,11 +13,11 @@
 #include <sqlite3.h>
 
 #include "monitor/AddressBookSync/BatchPipe.h"
-#include "monitor/Common/JsonValue.h"
-#include "monitor/Common/Log.h"
-#include "monitor/Common/SqlText.h"
-#include "monitor/Common/Sqlite.h"
-#include "monitor/Common/SqliteStatement.h"
+#include "monitor/Text/JsonValue.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Store/SqlText.h"
+#include "monitor/Store/Sqlite.h"
+#include "monitor/Store/SqliteStatement.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Path.h"

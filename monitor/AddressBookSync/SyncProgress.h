@@ -9,8 +9,8 @@
 
 #include "monitor/AddressBookSync/CancelFlag.h"
 #include "monitor/AddressBookSync/WebProgress.h"
-#include "monitor/Controls/Messages.h"
-#include "platform/desktop/Window.h"
+#include "monitor/Contracts/Messages.h"
+#include "platform/window/Window.h"
 
 class CSyncProgress {
 public:

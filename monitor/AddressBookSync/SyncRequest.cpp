@@ -1,6 +1,6 @@
 #include "monitor/AddressBookSync/SyncRequest.h"
 
-#include "monitor/Common/Md5.h"
+#include "monitor/Text/Md5.h"
 #include "monitor/Account/LoginSettings.h"
 #include "platform/Format.h"
 

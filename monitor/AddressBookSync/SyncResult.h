@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "monitor/Common/JsonValue.h"
+#include "monitor/Text/JsonValue.h"
 
 class CReplyWork;
 class CWebCall;

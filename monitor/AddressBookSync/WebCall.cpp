@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "monitor/AddressBookSync/WebProgress.h"
-#include "monitor/Common/FileCook.h"
-#include "monitor/Common/Log.h"
-#include "monitor/Common/TlsClient.h"
+#include "monitor/Files/FileCook.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Mail/TlsClient.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"

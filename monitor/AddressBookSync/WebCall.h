@@ -18,9 +18,9 @@
 #include "monitor/AddressBookSync/CancelFlag.h"
 #include "monitor/AddressBookSync/HostResolve.h"
 #include "monitor/AddressBookSync/Thread.h"
-#include "monitor/Common/SocketHttp.h"
+#include "monitor/Mail/SocketHttp.h"
 #include "platform/HttpRequest.h"
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
 
 class CFileCook;
 class CWebCall;

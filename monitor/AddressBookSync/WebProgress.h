@@ -2,7 +2,7 @@
 // wParam is the command, lParam its value.
 #pragma once
 
-#include "monitor/Controls/Messages.h"
+#include "monitor/Contracts/Messages.h"
 
 enum : plat::WPARAM {
     kProgressText = 0,     // lParam: a heap text for the status line (the window frees it), or 0

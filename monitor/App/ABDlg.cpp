@@ -2,9 +2,10 @@
 
 #include <array>
 
+#include "monitor/App/ProgramWindows.h"
 #include "monitor/App/nullDialog.h"
-#include "monitor/Common/Log.h"
-#include "monitor/Compose/AddressBtnDlg.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Compose/UI/AddressBtnDlg.h"
 #include "monitor/Compose/ComposeDetect.h"
 #include "monitor/Compose/ProcessInfo.h"
 #include "platform/CrashHandler.h"
@@ -15,8 +16,8 @@
 #include "platform/ProcessStart.h"
 #include "platform/ProcessTable.h"
 #include "platform/Time.h"
-#include "platform/gfx/Gdi.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/draw/Gdi.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 

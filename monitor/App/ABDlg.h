@@ -38,9 +38,9 @@
 #include <mutex>
 #include <string>
 
-#include "monitor/App/MonitorLink.h"
+#include "monitor/Contracts/MonitorLink.h"
 #include "platform/Sync.h"
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
 
 namespace plat {
 class Font;

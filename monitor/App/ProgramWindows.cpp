@@ -1,8 +1,10 @@
 // The windows the monitor window makes in the program: the login window and
 // the address book window.
-#include "monitor/Account/loginDialog.h"
-#include "monitor/AddressBook/ABDlgDlg.h"
-#include "monitor/App/MonitorLink.h"
+#include "monitor/App/ProgramWindows.h"
+
+#include "monitor/Account/UI/loginDialog.h"
+#include "monitor/AddressBook/UI/ABDlgDlg.h"
+#include "monitor/Contracts/MonitorLink.h"
 
 MonitorWindowFactories ProgramWindows() {
     MonitorWindowFactories windows;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "monitor/Common/Log.h"
+#include "monitor/Files/Log.h"
 
 void CServiceProc::Start(bool failStart) {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "monitor/Common/FileCook.h"
-#include "monitor/Common/Log.h"
-#include "monitor/Common/SkinPack.h"
+#include "monitor/Files/FileCook.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Skin/SkinPack.h"
 #include "monitor/Controls/SkinDrawing.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 

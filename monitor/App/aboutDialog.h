@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "monitor/App/MonitorLink.h"
+#include "monitor/Contracts/MonitorLink.h"
 #include "monitor/Controls/ExDialog.h"
-#include "monitor/Controls/TemplateIds.h"
+#include "monitor/Contracts/TemplateIds.h"
 
 // The version text: at most the first 255 bytes of "version.txt", up to a zero
 // byte, from the ANSI code page; empty (and logged) when the file cannot be opened.

@@ -1,13 +1,13 @@
 #include "monitor/App/nullDialog.h"
 
-#include "monitor/AddressBookSync/WebProgressDlg.h"
-#include "monitor/App/Updater.h"
+#include "monitor/AddressBookSync/UI/WebProgressDlg.h"
+#include "monitor/Files/Updater.h"
 #include "monitor/App/aboutDialog.h"
-#include "monitor/Common/Log.h"
+#include "monitor/Files/Log.h"
 #include "monitor/Compose/HotKey.h"
 #include "monitor/Compose/ProcessInfo.h"
 #include "monitor/Controls/BubbleTipDlg.h"
-#include "monitor/Controls/Messages.h"
+#include "monitor/Contracts/Messages.h"
 
 using namespace plat;
 
@@ -96,7 +96,7 @@ LRESULT nullDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnSwitchAccount();
             return 0;
         case WM_AB_OPENBOOK:
-            OnOpenBook(reinterpret_cast<HWND>(wParam), int(lParam));
+            OnOpenBook({reinterpret_cast<HWND>(wParam), ClientKindOf(lParam)});
             return 0;
         case WM_AB_SYNCEVENT:
             m_sync.OnSyncEvent(wParam, lParam);
@@ -161,7 +161,7 @@ void nullDialog::OnHotKey(int id) {
     std::u16string name = GetProcessName(front);
     WRITE_LOG(name + u"\r\n");
     ComposeTarget target = DetectForHotKey(front, name);
-    if (target.kind == kClientNone || !target.anchor) return;
+    if (target.kind == ClientKind::None || !target.anchor) return;
     m_target = target;
     m_bookRequested = true;
     ShowUserWindow();
@@ -183,8 +183,8 @@ void nullDialog::OnSwitchAccount() {
     WRITE_LOG(u"OnLoginDlg2\r\n");
 }
 
-void nullDialog::OnOpenBook(HWND anchor, int kind) {
-    m_target = {anchor, kind};
+void nullDialog::OnOpenBook(const ComposeTarget& target) {
+    m_target = target;
     m_bookRequested = true;
     ShowUserWindow();
 }
@@ -204,13 +204,13 @@ void nullDialog::ShowBookWindow() {
         if (!book || !book->MakeWindow()) return;  // dropped; the next request tries again
         m_book = std::move(book);
         m_book->SetAccount(values.account, values.password);
-        m_book->SetComposeTarget(m_target.anchor, m_target.kind);
+        m_book->SetComposeTarget(m_target);
         m_book->ShowBook();
         SetForegroundWindow(m_book->Handle());
         return;
     }
     m_book->SetAccount(values.account, values.password);
-    m_book->SetComposeTarget(m_target.anchor, m_target.kind);
+    m_book->SetComposeTarget(m_target);
     m_book->ShowBook();
     ShowRestored(m_book->Handle());
     BringToFront(m_book->Handle());

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "monitor/AddressBookSync/AddressSync.h"
-#include "monitor/App/MonitorLink.h"
+#include "monitor/Contracts/MonitorLink.h"
 #include "monitor/App/ServiceProc.h"
-#include "monitor/Compose/AddressBtnDlg.h"
+#include "monitor/Compose/UI/AddressBtnDlg.h"
 #include "monitor/Compose/ComposeDetect.h"
-#include "monitor/Controls/Messages.h"
-#include "monitor/Controls/TemplateIds.h"
+#include "monitor/Contracts/Messages.h"
+#include "monitor/Contracts/TemplateIds.h"
 #include "monitor/Controls/Wnd.h"
 
 class CBubbleTipDlg;
@@ -101,7 +101,7 @@ private:
     void OnHotKey(int id);
     void OnLoggedIn();
     void OnSwitchAccount();
-    void OnOpenBook(plat::HWND anchor, int kind);
+    void OnOpenBook(const ComposeTarget& target);
     void ShowBookWindow();
     void ShowLoginWindow();
     // Windows asked to go while one of their own handlers may be running are
@@ -128,5 +128,5 @@ private:
     bool m_signedIn = false;
     bool m_bookRequested = false;
     bool m_switchingAccount = false;
-    ComposeTarget m_target{nullptr, 0};
+    ComposeTarget m_target{nullptr, ClientKind::FoxmailOld};
 };

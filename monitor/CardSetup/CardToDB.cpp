@@ -1,8 +1,8 @@
 #include "monitor/CardSetup/CardToDB.h"
 
-#include "monitor/Common/AddressDbLock.h"
-#include "monitor/Common/Log.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Store/AddressDbLock.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Store/Sqlite.h"
 #include "platform/Format.h"
 
 namespace {

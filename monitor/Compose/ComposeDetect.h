@@ -6,23 +6,13 @@
 
 #include <string_view>
 
-#include "platform/desktop/Window.h"
-
-// Client kinds: -1 none; 0 Foxmail (older), 1 Foxmail, 2 Foxmail 7,
-// 3 FlashMail, 4 Outlook Express, 5 Word / Outlook 2003, 6 Outlook 2007,
-// 7 Outlook 2010, 8 Outlook 2013, 9 Outlook 2016 and later.
-constexpr int kClientNone = -1;
-
-// Where the address book writes: the anchor window and the client kind.
-struct ComposeTarget {
-    plat::HWND anchor = nullptr;
-    int kind = kClientNone;
-};
+#include "monitor/Contracts/ComposeTarget.h"
+#include "platform/window/Window.h"
 
 // What the scan found: the target, the window that takes the button and the
 // button's first position (relative to that window).
 struct ScanResult {
-    int kind = kClientNone;
+    ClientKind kind = ClientKind::None;
     plat::HWND anchor = nullptr;
     plat::HWND parent = nullptr;
     int x = 0, y = 0;
@@ -32,7 +22,7 @@ struct ScanResult {
 class IButtonAttacher {
 public:
     virtual ~IButtonAttacher() = default;
-    virtual void AttachButton(int kind, plat::HWND anchor, plat::HWND parent, int x, int y) = 0;
+    virtual void AttachButton(ClientKind kind, plat::HWND anchor, plat::HWND parent, int x, int y) = 0;
 };
 void SetButtonAttacher(IButtonAttacher* attacher);
 

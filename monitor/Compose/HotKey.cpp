@@ -1,6 +1,6 @@
 #include "monitor/Compose/HotKey.h"
 
-#include "monitor/Common/Log.h"
+#include "monitor/Files/Log.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"
 #include "platform/Sync.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
 
 // Text to modifiers (MOD_*) and virtual key. False when the text names no
 // usable key: a single character that is not A-Z or 0-9, or a longer text that

@@ -4,11 +4,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "monitor/Common/Log.h"
+#include "monitor/Files/Log.h"
 #include "platform/Error.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "platform/desktop/SimProcesses.h"
+#include "platform/Programs.h"
 
 namespace {
 

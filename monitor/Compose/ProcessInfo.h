@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
 
 // The executable file name (without folder) of the process that owns the
 // window; empty when it cannot be found.

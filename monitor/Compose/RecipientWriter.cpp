@@ -1,15 +1,15 @@
 #include "monitor/Compose/RecipientWriter.h"
 
-#include "monitor/Common/Log.h"
+#include "monitor/Files/Log.h"
 #include "platform/Text.h"
 
 using namespace plat;
 
 namespace {
 
-std::u16string DisplayForm(const Recipient& r, int kind) {
+std::u16string DisplayForm(const Recipient& r, ClientKind kind) {
     if (r.name.empty()) return r.email;
-    if (kind == 2) return u"\"" + r.name + u"\"<" + r.email + u">";
+    if (kind == ClientKind::Foxmail7) return u"\"" + r.name + u"\"<" + r.email + u">";
     return r.name + u"<" + r.email + u">";
 }
 
@@ -88,13 +88,13 @@ void WriteFoxmail7Field(HWND field, bool unicode, const std::vector<Recipient>& 
     }
     if (separate) Send(field, EM_REPLACESEL, 0, u";");
     for (const Recipient& r : list) {
-        Send(field, EM_REPLACESEL, 0, DisplayForm(r, 2));
+        Send(field, EM_REPLACESEL, 0, DisplayForm(r, ClientKind::Foxmail7));
         Send(field, EM_REPLACESEL, 0, u";");
         CaretToEnd(field);
     }
 }
 
-void WriteFoxmail7(HWND anchor, const RecipientLists& lists, const Texts& t) {
+void WriteFoxmail7(HWND anchor, const ComposeRecipients& lists, const Texts& t) {
     bool unicode = true;
     HWND f1 = Field(anchor, nullptr, u"TFMZRichEdit.UnicodeClass");
     if (!f1) {
@@ -166,14 +166,14 @@ HWND FieldAfterCaption(HWND dialog, Captions captions, bool& found) {
 
 // A hidden Bcc row of Outlook 2007 and later is opened by clicking its ribbon
 // command; the clicks are posted and land after the field was already filled.
-void ClickBccOnRibbon(HWND anchor, int kind) {
+void ClickBccOnRibbon(HWND anchor, ClientKind kind) {
     HWND root = GetAncestor(anchor, GA_ROOT);
     HWND w = root ? FindWindowEx(root, nullptr, u"MsoCommandBarDock", u"MsoDockTop") : nullptr;
     while (w && !EqualsNoCase(GetClassName(w), u"NetUIHWND")) w = GetWindow(w, GW_CHILD);
     if (!w) return;
     static const char16_t* kNames[] = {u"OUTLOOK2007 \r\n", u"OUTLOOK2010 \r\n",
                                        u"OUTLOOK2013 \r\n", u"OUTLOOK2016 \r\n"};
-    WRITE_LOG(kNames[kind - 6]);
+    WRITE_LOG(kNames[ToInt(kind) - ToInt(ClientKind::Outlook2007)]);
     struct Click {
         UINT message;
         int x, y;
@@ -182,13 +182,13 @@ void ClickBccOnRibbon(HWND anchor, int kind) {
         {WM_LBUTTONDOWN, 189, 45}, {WM_LBUTTONDOWN, 78, 105}, {WM_LBUTTONUP, 78, 105}};
     static const Click kLater[] = {
         {WM_LBUTTONDOWN, 191, 46}, {WM_LBUTTONDOWN, 188, 103}, {WM_LBUTTONUP, 188, 103}};
-    for (const Click& c : kind == 6 ? k2007 : kLater)
+    for (const Click& c : kind == ClientKind::Outlook2007 ? k2007 : kLater)
         PostMessage(w, c.message, c.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
                     MAKELPARAM(c.x, c.y));
     SendMessage(w, WM_CAPTURECHANGED, 0, 0);
 }
 
-void WriteEnvelope(HWND anchor, int kind, const Texts& t) {
+void WriteEnvelope(HWND anchor, ClientKind kind, const Texts& t) {
     HWND d = anchor ? GetParent(anchor) : nullptr;
     if (!d) return;
     bool found;
@@ -208,13 +208,13 @@ void WriteEnvelope(HWND anchor, int kind, const Texts& t) {
         Append(bcc, t.bccShow);
         return;
     }
-    if (kind >= 6) ClickBccOnRibbon(anchor, kind);
+    if (ToInt(kind) >= ToInt(ClientKind::Outlook2007)) ClickBccOnRibbon(anchor, kind);
     ReplaceAll(bcc, t.bccShow);
 }
 
 }  // namespace
 
-std::u16string DisplayText(const std::vector<Recipient>& list, int kind) {
+std::u16string DisplayText(const std::vector<Recipient>& list, ClientKind kind) {
     std::u16string text;
     for (const Recipient& r : list) text += DisplayForm(r, kind) + u";";
     return text;
@@ -226,24 +226,26 @@ std::u16string AddressText(const std::vector<Recipient>& list) {
     return text;
 }
 
-void WriteRecipients(HWND anchor, int kind, const RecipientLists& lists) {
-    if (kind < 0 || kind > 9) return;
+void WriteRecipients(const ComposeTarget& target, const ComposeRecipients& lists) {
+    const HWND anchor = target.anchor;
+    const ClientKind kind = target.kind;
+    if (kind == ClientKind::None) return;
     Texts t{DisplayText(lists.to, kind), DisplayText(lists.cc, kind), DisplayText(lists.bcc, kind),
             AddressText(lists.to),       AddressText(lists.cc),       AddressText(lists.bcc)};
     switch (kind) {
-        case 0:
+        case ClientKind::FoxmailOld:
             WriteFoxmail0(anchor, t);
             break;
-        case 1:
+        case ClientKind::Foxmail:
             WriteFoxmail1(anchor, t);
             break;
-        case 2:
+        case ClientKind::Foxmail7:
             WriteFoxmail7(anchor, lists, t);
             break;
-        case 3:
+        case ClientKind::FlashMail:
             WriteFlashMail(anchor, t);
             break;
-        case 4:
+        case ClientKind::OutlookExpress:
             WriteOutlookExpress(anchor, t);
             break;
         default:

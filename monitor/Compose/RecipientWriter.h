@@ -6,22 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/Window.h"
+#include "monitor/Contracts/ComposeTarget.h"
+#include "platform/window/Window.h"
 
 struct Recipient {
     std::u16string name;
     std::u16string email;  // one address
 };
 
-struct RecipientLists {
+// What "确定" types into the compose window, field by field.
+struct ComposeRecipients {
     std::vector<Recipient> to, cc, bcc;
 };
 
 // "name<email>;" per entry ("\"name\"<email>;" for Foxmail 7, the bare
 // address when there is no name), and the bare "email;" per entry.
-std::u16string DisplayText(const std::vector<Recipient>& list, int kind);
+std::u16string DisplayText(const std::vector<Recipient>& list, ClientKind kind);
 std::u16string AddressText(const std::vector<Recipient>& list);
 
-// Writes the lists for the client kind (0-9; any other writes nothing). A
-// field whose list is empty is not touched.
-void WriteRecipients(plat::HWND anchor, int kind, const RecipientLists& lists);
+// Writes the lists into the target's fields by the rules of its client kind
+// (None writes nothing). A field whose list is empty is not touched.
+void WriteRecipients(const ComposeTarget& target, const ComposeRecipients& lists);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "monitor/Controls/ExControl.h"
+#include "monitor/Controls/SkinDrawing.h"
 #include "monitor/Controls/Wnd.h"
-#include "platform/gfx/WindowDefs.h"
-#include "platform/gfx/WindowSurface.h"
+#include "platform/window/WindowDefs.h"
+#include "platform/window/Paint.h"
 
 using namespace plat;
 
@@ -110,7 +110,11 @@ private:
     BCMenu& m_menu;
 };
 
-BCMenu::BCMenu() = default;
+BCMenu::BCMenu() {
+    SetPressObserver([](HWND pressed) {
+        if (IsAnyOpen()) NoticePress(pressed);
+    });
+}
 BCMenu::~BCMenu() {
     if (m_open) End(0);
 }

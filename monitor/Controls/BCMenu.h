@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
 
 enum : plat::UINT {
     MF_STRING = 0x0000,

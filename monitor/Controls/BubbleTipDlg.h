@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "monitor/Controls/ExDialog.h"
-#include "monitor/Controls/TemplateIds.h"
+#include "monitor/Contracts/TemplateIds.h"
 
 class CBubbleTipDlg : public CExDialog {
 public:

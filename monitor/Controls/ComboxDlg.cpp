@@ -5,8 +5,8 @@
 #include "monitor/Controls/ExDialog.h"
 #include "monitor/Controls/SkinDrawing.h"
 #include "platform/Text.h"
-#include "platform/gfx/KeyState.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/KeyState.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/Common/SkinPackImage.h"
+#include "monitor/Controls/SkinPackImage.h"
 #include "monitor/Controls/EditEn.h"
 
 class CComboxDlg;

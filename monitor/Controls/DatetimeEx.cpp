@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "monitor/Controls/ExControl.h"
 #include "monitor/Controls/ExDialog.h"
 #include "monitor/Controls/SkinDrawing.h"
 #include "platform/Format.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 

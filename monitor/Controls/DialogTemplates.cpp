@@ -3,9 +3,9 @@
 // own frame, so none has a system caption or border.
 #include <mutex>
 
-#include "monitor/Controls/TemplateIds.h"
+#include "monitor/Contracts/TemplateIds.h"
 #include "monitor/Controls/Wnd.h"
-#include "platform/gfx/DialogTemplate.h"
+#include "platform/window/DialogTemplate.h"
 
 using namespace plat;
 

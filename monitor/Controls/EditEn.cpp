@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "monitor/Controls/SkinDrawing.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 

@@ -4,16 +4,6 @@
 
 using namespace plat;
 
-const Font& ExDefaultFont() {
-    static const Font font(u"宋体", 12, FW_NORMAL);
-    return font;
-}
-
-const Font& ExDefaultHotFont() {
-    static const Font font(u"宋体", 12, FW_NORMAL, false, true);
-    return font;
-}
-
 CExControl::CExControl() : m_font(ExDefaultFont()), m_hotFont(ExDefaultHotFont()) {}
 
 CExControl::~CExControl() {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "monitor/Common/SkinPackImage.h"
-#include "platform/gfx/Gdi.h"
+#include "monitor/Controls/SkinDrawing.h"
+#include "monitor/Controls/SkinPackImage.h"
+#include "platform/draw/Gdi.h"
 
 class CExDialog;
 
@@ -28,10 +29,6 @@ constexpr plat::COLORREF kExLinkMarkerColour = 0x292A2E;
 constexpr plat::COLORREF kExLinkColour = 0xEB7016;
 constexpr plat::COLORREF kExHoverBorderColour = plat::RGB(79, 106, 160);
 
-// The two process-wide fonts: "宋体" height 12, the hot one underlined.
-const plat::Font& ExDefaultFont();
-const plat::Font& ExDefaultHotFont();
-
 // One run of a static text drawn in segments.
 struct ExTextSegment {
     std::u16string text;
@@ -46,7 +43,7 @@ public:
     CExControl(const CExControl&) = delete;
     CExControl& operator=(const CExControl&) = delete;
 
-    int m_kind = kExStaticText;
+    ExControlKind m_kind = kExStaticText;
     bool m_visible = true;
     bool m_enabled = true;
     bool m_hover = false;

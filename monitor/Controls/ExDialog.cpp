@@ -9,9 +9,9 @@
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
-#include "platform/gfx/KeyState.h"
-#include "platform/gfx/WindowDefs.h"
-#include "platform/gfx/WindowSurface.h"
+#include "platform/window/KeyState.h"
+#include "platform/window/WindowDefs.h"
+#include "platform/window/Paint.h"
 
 using namespace plat;
 
@@ -45,7 +45,7 @@ CExDialog::~CExDialog() {
 
 // --- Set-up ---------------------------------------------------------------------------------
 
-void CExDialog::AddControl(CExControl& control, int id, int kind) {
+void CExDialog::AddControl(CExControl& control, int id, ExControlKind kind) {
     auto it = m_controls.find(id);
     if (it != m_controls.end() && it->second != &control) {
         CExControl* old = it->second;
@@ -61,7 +61,7 @@ void CExDialog::AddControl(CExControl& control, int id, int kind) {
     control.Invalidate();
 }
 
-CExControl& CExDialog::AddControl(int id, int kind) {
+CExControl& CExDialog::AddControl(int id, ExControlKind kind) {
     m_owned.push_back(std::make_unique<CExControl>());
     CExControl& c = *m_owned.back();
     AddControl(c, id, kind);
@@ -463,7 +463,7 @@ bool CExDialog::MoveFocus(bool forward, HWND from) {
     for (int i = 0; i < n; ++i) {
         const TabEntry& e = m_tabOrder[size_t(i)];
         if (focused ? e.control == focused
-                    : (e.kind != 1 && e.child &&
+                    : (e.kind == TabStop::Child && e.child &&
                        (e.child == focusWindow || IsChild(e.child, focusWindow)))) {
             at = i;
             break;
@@ -473,7 +473,7 @@ bool CExDialog::MoveFocus(bool forward, HWND from) {
     int i = at < 0 ? (forward ? 0 : n - 1) : at + step;
     for (; i >= 0 && i < n; i += step) {
         const TabEntry& e = m_tabOrder[size_t(i)];
-        if (e.kind == 1) {
+        if (e.kind == TabStop::Control) {
             if (!e.control->m_enabled || !e.control->m_visible) continue;
             ClearStates(true, true, true, e.control);
             FocusControl(*e.control);

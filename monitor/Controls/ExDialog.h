@@ -30,9 +30,9 @@ public:
     // Registers a control (owned by the caller, usually a member) under its id; a
     // control the frame made under that id before is destroyed, one of the caller
     // is let go.
-    void AddControl(CExControl& control, int id, int kind);
+    void AddControl(CExControl& control, int id, ExControlKind kind);
     // A control the frame owns.
-    CExControl& AddControl(int id, int kind);
+    CExControl& AddControl(int id, ExControlKind kind);
     CExControl* GetControl(int id) const;
     // flags: 1 keeps the size, 2 keeps the position.
     void SetBounds(CExControl& c, int x, int y, int width, int height, int flags = 0);
@@ -45,8 +45,8 @@ public:
     void AddMnemonic(plat::UINT key, CExControl& c) { m_mnemonics[key] = &c; }
     void AddPopupId(int id) { m_popupIds.insert(id); }
     void AddFocusOnClick(int id) { m_focusOnClick.insert(id); }
-    void AddTabStop(CExControl& c) { m_tabOrder.push_back({1, &c, nullptr}); }
-    void AddTabStop(plat::HWND child) { m_tabOrder.push_back({0, nullptr, child}); }
+    void AddTabStop(CExControl& c) { m_tabOrder.push_back({TabStop::Control, &c, nullptr}); }
+    void AddTabStop(plat::HWND child) { m_tabOrder.push_back({TabStop::Child, nullptr, child}); }
     void ClearTabOrder() { m_tabOrder.clear(); }
 
     void SetBackgroundColour(plat::COLORREF c) { m_backgroundColour = c; }
@@ -117,8 +117,9 @@ protected:
     void ExcludeOpaqueChildren(plat::Canvas& dc) const;
 
 private:
+    enum class TabStop { Control, Child };  // a windowless control or a child window
     struct TabEntry {
-        int kind;  // 1 windowless control, else a child window
+        TabStop kind;
         CExControl* control;
         plat::HWND child;
     };

@@ -2,8 +2,8 @@
 // their owners; the private message numbers are in Messages.h.
 #pragma once
 
-#include "monitor/Controls/Messages.h"
-#include "platform/desktop/Window.h"
+#include "monitor/Contracts/Messages.h"
+#include "platform/window/Window.h"
 
 // Events of WM_EX_CHILDNOTIFY.
 enum : plat::WPARAM {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/Common/SkinPackImage.h"
+#include "monitor/Controls/SkinPackImage.h"
 #include "monitor/Controls/SkinChild.h"
 
 class CHeaderCtrlCl : public CSkinChild {

@@ -2,7 +2,7 @@
 
 #include "monitor/Controls/SkinDrawing.h"
 #include "platform/Path.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 

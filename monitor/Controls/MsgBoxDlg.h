@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "monitor/Controls/ExDialog.h"
-#include "monitor/Controls/TemplateIds.h"
+#include "monitor/Contracts/TemplateIds.h"
 
 class CMsgBoxDlg : public CExDialog {
 public:

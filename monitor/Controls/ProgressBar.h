@@ -3,7 +3,7 @@
 // their rounded ends kept unscaled. Positions are clamped to the range.
 #pragma once
 
-#include "monitor/Common/SkinPackImage.h"
+#include "monitor/Controls/SkinPackImage.h"
 #include "monitor/Controls/SkinChild.h"
 
 class CProgressBar : public CSkinChild {

@@ -1,6 +1,6 @@
 #include "monitor/Controls/PwdEditDlg.h"
 
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 

@@ -1,8 +1,8 @@
 #include "monitor/Controls/SkinChild.h"
 
-#include "platform/gfx/KeyState.h"
-#include "platform/gfx/WindowDefs.h"
-#include "platform/gfx/WindowSurface.h"
+#include "platform/window/KeyState.h"
+#include "platform/window/WindowDefs.h"
+#include "platform/window/Paint.h"
 
 using namespace plat;
 

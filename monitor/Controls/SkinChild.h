@@ -9,7 +9,7 @@
 
 #include "monitor/Controls/ExMessages.h"
 #include "monitor/Controls/Wnd.h"
-#include "platform/gfx/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 class CSkinChild : public CWnd {
 public:

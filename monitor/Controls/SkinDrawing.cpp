@@ -5,9 +5,19 @@
 
 #include "platform/Format.h"
 #include "platform/Path.h"
-#include "platform/gfx/Icon.h"
+#include "platform/draw/Icon.h"
 
 using namespace plat;
+
+const Font& ExDefaultFont() {
+    static const Font font(u"宋体", 12, FW_NORMAL);
+    return font;
+}
+
+const Font& ExDefaultHotFont() {
+    static const Font font(u"宋体", 12, FW_NORMAL, false, true);
+    return font;
+}
 
 HICON LoadResourceIcon(int id, int size) {
     static std::mutex lock;

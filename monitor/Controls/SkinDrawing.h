@@ -1,10 +1,10 @@
 // What the skinned windows share in their look: the colours of titles and
-// texts, the program icon, and the nine-part drawing of the message-box
+// texts, the controls' fonts, the program icon, and the nine-part drawing of the message-box
 // background that keeps corners and edges unscaled.
 #pragma once
 
-#include "monitor/Common/SkinPackImage.h"
-#include "platform/gfx/Gdi.h"
+#include "monitor/Controls/SkinPackImage.h"
+#include "platform/draw/Gdi.h"
 
 constexpr plat::COLORREF kSkinTitleColour = plat::RGB(255, 255, 255);
 constexpr plat::COLORREF kSkinTextColour = plat::RGB(42, 47, 53);
@@ -12,6 +12,11 @@ constexpr plat::COLORREF kSkinBorderColour = plat::RGB(160, 178, 202);
 constexpr plat::COLORREF kSkinFocusBorderColour = plat::RGB(61, 123, 208);
 constexpr plat::COLORREF kSkinSelectionColour = plat::RGB(214, 230, 250);
 constexpr plat::COLORREF kSkinHoverColour = plat::RGB(236, 243, 252);
+
+// The two process-wide fonts of the skinned controls: "宋体" height 12, the
+// hot one underlined.
+const plat::Font& ExDefaultFont();
+const plat::Font& ExDefaultHotFont();
 
 // The program's icon, its windows' big and small icon.
 constexpr int kProgramIconId = 144;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 

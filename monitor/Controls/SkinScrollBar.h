@@ -5,7 +5,7 @@
 // timer.
 #pragma once
 
-#include "monitor/Common/SkinPackImage.h"
+#include "monitor/Controls/SkinPackImage.h"
 #include "monitor/Controls/SkinChild.h"
 
 enum : int {

@@ -1,8 +1,8 @@
 #include "monitor/Controls/SkinToolTip.h"
 
-#include "monitor/Controls/ExControl.h"
-#include "platform/gfx/WindowDefs.h"
-#include "platform/gfx/WindowSurface.h"
+#include "monitor/Controls/SkinDrawing.h"
+#include "platform/window/WindowDefs.h"
+#include "platform/window/Paint.h"
 
 using namespace plat;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "monitor/Controls/Wnd.h"
-#include "platform/desktop/Region.h"
+#include "platform/window/Region.h"
 
 class CSkinToolTip : public CWnd {
 public:

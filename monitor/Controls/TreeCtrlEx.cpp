@@ -1,6 +1,6 @@
 #include "monitor/Controls/TreeCtrlEx.h"
 
-#include "monitor/Common/SkinPack.h"
+#include "monitor/Skin/SkinPack.h"
 #include "monitor/Controls/SkinDrawing.h"
 
 using namespace plat;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "monitor/Common/SkinPack.h"
+#include "monitor/Skin/SkinPack.h"
 #include "monitor/Controls/SkinDrawing.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 

@@ -1,11 +1,11 @@
 #include "monitor/Controls/Wnd.h"
 
-#include "monitor/Controls/BCMenu.h"
+#include <atomic>
 
-#include "platform/desktop/Clock.h"
-#include "platform/gfx/DialogTemplate.h"
-#include "platform/gfx/KeyState.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/Clock.h"
+#include "platform/window/DialogTemplate.h"
+#include "platform/window/KeyState.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 
@@ -42,6 +42,12 @@ bool CWnd::WalkPreTranslate(MSG& msg) {
     return false;
 }
 
+namespace {
+std::atomic<PressObserver> g_pressObserver{nullptr};
+}  // namespace
+
+void SetPressObserver(PressObserver observer) { g_pressObserver.store(observer); }
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (t_walkDepth == 0 && IsInputMessage(message)) {
         MSG msg;
@@ -52,9 +58,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         msg.time = ClockNow();
         GetCursorPos(msg.pt);
         // A press anywhere but on an open menu closes the menu first.
-        if (BCMenu::IsAnyOpen() && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
-                                    message == WM_NCLBUTTONDOWN))
-            BCMenu::NoticePress(m_hWnd);
+        if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_NCLBUTTONDOWN)
+            if (PressObserver observer = g_pressObserver.load()) observer(m_hWnd);
         if (WalkPreTranslate(msg)) return 0;
     }
     return OnMessage(message, wParam, lParam);

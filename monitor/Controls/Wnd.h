@@ -7,7 +7,12 @@
 
 #include <cstdint>
 
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
+
+// Told of every mouse press a window of ours receives, before the window
+// handles it (an open popup menu closes on a press outside it).
+using PressObserver = void (*)(plat::HWND pressed);
+void SetPressObserver(PressObserver observer);
 
 class CWnd : public plat::Window {
 public:

@@ -35,7 +35,7 @@ TEST(Path, JoinUsesOneSeparatorAtEachJoin) {
 
 TEST(Path, NameAndFolderSplitAtEitherSeparator) {
     EXPECT_EQ(plat::FileNameOf(u"D:\\src\\monitor\\Common\\FileCook"), u"FileCook");
-    EXPECT_EQ(plat::FileNameOf(u"/src/monitor/Common/Log.cpp"), u"Log.cpp");
+    EXPECT_EQ(plat::FileNameOf(u"/src/monitor/Files/Log.cpp"), u"Log.cpp");
     EXPECT_EQ(plat::FileNameOf(u"a\\b/c"), u"c");
     EXPECT_EQ(plat::FileNameOf(u"plain"), u"plain");
     EXPECT_EQ(plat::FileNameOf(u"folder/"), u"");

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/Common/Base64Coder.h"
-#include "monitor/Common/ServerLink.h"
+#include "monitor/Text/Base64Coder.h"
+#include "monitor/Mail/ServerLink.h"
 #include "monitor/Account/LoginSettings.h"
 #include "monitor/Account/PasswordMask.h"
 #include "monitor/Account/SignInCheck.h"

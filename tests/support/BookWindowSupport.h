@@ -7,7 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "monitor/AddressBook/ABDlgDlg.h"
+#include "platform/window/sim/SimDesktop.h"
+#include "monitor/AddressBook/UI/ABDlgDlg.h"
 #include "monitor/Controls/BCMenu.h"
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
@@ -83,9 +84,11 @@ protected:
         book->SetAccount(kAccount, u"secret");
     }
     // The address button of a compose window of the kind was pressed.
-    void OpenFor(int kind) {
+    // By the number the button's message carries.
+    void OpenFor(int kind) { OpenFor(ClientKindOf(kind)); }
+    void OpenFor(ClientKind kind) {
         compose = desk.ForKind(kind);
-        book->SetComposeTarget(compose.anchor, kind);
+        book->SetComposeTarget({compose.anchor, kind});
         book->ShowBook();
         Pump();
     }

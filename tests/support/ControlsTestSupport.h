@@ -7,14 +7,15 @@
 #include <string>
 
 #include "monitor/Controls/ExDialog.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "platform/desktop/Clock.h"
-#include "platform/desktop/Window.h"
-#include "platform/gfx/DialogTemplate.h"
-#include "platform/gfx/KeyState.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/Clock.h"
+#include "platform/window/Window.h"
+#include "platform/window/DialogTemplate.h"
+#include "platform/window/KeyState.h"
+#include "platform/window/WindowDefs.h"
 #include "support/TestFolder.h"
 
 namespace qntest {

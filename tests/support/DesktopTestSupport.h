@@ -6,7 +6,8 @@
 
 #include <functional>
 
-#include "platform/desktop/Window.h"
+#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/Window.h"
 
 namespace qntest {
 
@@ -18,7 +19,7 @@ protected:
 class ScriptedWindow : public plat::Window {
 public:
     using Handler = std::function<bool(plat::UINT, plat::WPARAM, plat::LPARAM, plat::LRESULT&)>;
-    explicit ScriptedWindow(Handler h = {}) : m_handler(std::move(h)) { RecordMessages(true); }
+    explicit ScriptedWindow(Handler h = {}) : m_handler(std::move(h)) { plat::RecordMessages(*this, true); }
     void SetHandler(Handler h) { m_handler = std::move(h); }
 
     plat::HWND MakeTop(std::u16string_view cls, std::u16string_view title = u"",
@@ -33,7 +34,7 @@ public:
     using plat::Window::EndModalLoop;
     // The last received message of a kind (a default record when none came).
     plat::MessageRecord Last(plat::UINT message) const {
-        for (auto it = Messages().rbegin(); it != Messages().rend(); ++it)
+        for (auto it = plat::Messages(*this).rbegin(); it != plat::Messages(*this).rend(); ++it)
             if (it->message == message) return *it;
         return {};
     }

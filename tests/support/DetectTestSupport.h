@@ -18,7 +18,8 @@ namespace qntest {
 // Keeps what the scan hands to the address buttons.
 struct AttachRecorder : IButtonAttacher {
     std::vector<ScanResult> calls;
-    void AttachButton(int kind, plat::HWND anchor, plat::HWND parent, int x, int y) override {
+    void AttachButton(ClientKind kind, plat::HWND anchor, plat::HWND parent, int x,
+                      int y) override {
         calls.push_back({kind, anchor, parent, x, y});
     }
 };

@@ -10,9 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/window/sim/SimDesktop.h"
 #include "monitor/Account/SavedLogins.h"
-#include "monitor/Account/loginDialog.h"
-#include "monitor/Common/MailboxMatch.h"
+#include "monitor/Account/UI/loginDialog.h"
+#include "monitor/Mail/MailboxMatch.h"
 #include "support/AccountSupport.h"
 #include "support/ControlsTestSupport.h"
 

@@ -9,17 +9,18 @@
 #include <memory>
 #include <string>
 
-#include "monitor/App/MonitorLink.h"
+#include "monitor/Contracts/MonitorLink.h"
 #include "monitor/Compose/ComposeDetect.h"
 #include "monitor/Compose/ProcessInfo.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
-#include "platform/desktop/Clock.h"
-#include "platform/desktop/SimProcesses.h"
-#include "platform/desktop/Window.h"
-#include "platform/gfx/KeyState.h"
+#include "platform/window/Clock.h"
+#include "platform/window/sim/SimPrograms.h"
+#include "platform/window/Window.h"
+#include "platform/window/KeyState.h"
 #include "support/DesktopTestSupport.h"
 #include "support/TestFolder.h"
 #include "support/fixtures/MailPrograms.h"
@@ -36,7 +37,7 @@ struct WindowJournal {
     bool failMake = false;
     std::u16string account, password;
     plat::HWND anchor = nullptr;
-    int kind = -1;
+    ClientKind kind = ClientKind::None;
 };
 
 class FakeLoginWindow : public CLoginWindow {
@@ -75,9 +76,9 @@ public:
         m_journal->account = account;
         m_journal->password = password;
     }
-    void SetComposeTarget(plat::HWND anchor, int kind) override {
-        m_journal->anchor = anchor;
-        m_journal->kind = kind;
+    void SetComposeTarget(const ComposeTarget& target) override {
+        m_journal->anchor = target.anchor;
+        m_journal->kind = target.kind;
     }
     void ShowBook() override {
         ++m_journal->shown;

@@ -13,6 +13,8 @@
 #include "platform/Path.h"
 #include "platform/ProcessTable.h"
 #include "platform/ServiceControl.h"
+#include "platform/window/sim/SimProcessTable.h"
+#include "support/SimServiceManager.h"
 #include "platform/Text.h"
 #include "platform/UserSession.h"
 #include "service/ABService.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Store/Sqlite.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/Common/JsonValue.h"
+#include "monitor/Text/JsonValue.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "monitor/Common/Log.h"
+#include "monitor/Files/Log.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

@@ -7,7 +7,7 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "platform/gfx/Icon.h"
+#include "platform/draw/Icon.h"
 
 namespace qntest {
 

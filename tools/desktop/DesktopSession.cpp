@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/Sync.h"
 #include "tools/desktop/Taskbar.h"
 

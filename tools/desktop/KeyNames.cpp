@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/WindowDefs.h"
 
 namespace qndesk {
 

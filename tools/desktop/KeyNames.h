@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
 
 namespace qndesk {
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/Sync.h"
 
 namespace qndesk {
@@ -58,8 +59,10 @@ void ProgramThread::Run(std::function<void()> body) {
     CREATESTRUCT cs;
     cs.className = u"QnProgramThread";
     cs.style = WS_POPUP;
-    cs.processId = m_pid;
-    invoker.Create(cs);
+    {
+        plat::WindowProcessScope inProcess(m_pid);
+        invoker.Create(cs);
+    }
     {
         std::lock_guard<std::mutex> l(m_lock);
         m_threadId = CurrentThreadId();

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
 
 namespace qndesk {
 

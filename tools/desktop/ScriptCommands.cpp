@@ -5,7 +5,7 @@
 
 #include "monitor/Controls/BCMenu.h"
 #include "platform/Text.h"
-#include "platform/gfx/Screenshot.h"
+#include "platform/window/Screenshot.h"
 #include "tools/desktop/Taskbar.h"
 
 namespace qndesk {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <deque>
 
-#include "monitor/AddressBook/ContactListCtrl.h"
+#include "monitor/AddressBook/UI/ContactListCtrl.h"
 #include "monitor/Controls/ExDialog.h"
 #include "monitor/Controls/ListCtrlDx.h"
-#include "monitor/Controls/TemplateIds.h"
+#include "monitor/Contracts/TemplateIds.h"
 #include "monitor/Controls/TreeCtrlEx.h"
 #include "monitor/Controls/TreeCtrlSp.h"
 #include "platform/Text.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
 #include "tools/desktop/DesktopSession.h"
 
 namespace qndesk {

@@ -2,11 +2,12 @@
 
 #include <ctime>
 
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/Text.h"
-#include "platform/gfx/Gdi.h"
-#include "platform/gfx/Icon.h"
-#include "platform/gfx/WindowDefs.h"
-#include "platform/gfx/WindowSurface.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/Icon.h"
+#include "platform/window/WindowDefs.h"
+#include "platform/window/Paint.h"
 
 namespace qndesk {
 
@@ -62,7 +63,7 @@ public:
         cs.y = kScreenHeight - kTaskbarHeight - h;
         cs.cx = kMenuWidth;
         cs.cy = h;
-        cs.processId = pid;
+        plat::WindowProcessScope inProcess(pid);
         return Create(cs) != nullptr;
     }
     RECT ItemRect(size_t i) const {
@@ -135,7 +136,7 @@ Taskbar::Taskbar(DesktopSession& session, uint32_t pid) : m_session(session) {
     cs.y = kScreenHeight - kTaskbarHeight;
     cs.cx = kScreenWidth;
     cs.cy = kTaskbarHeight;
-    cs.processId = pid;
+    plat::WindowProcessScope inProcess(pid);
     Create(cs);
     SetTimer(m_hWnd, kRefreshTimer, 500);
     Refresh();

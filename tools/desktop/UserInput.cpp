@@ -1,7 +1,8 @@
 #include "tools/desktop/UserInput.h"
 
-#include "platform/gfx/KeyState.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/KeyState.h"
+#include "platform/window/WindowDefs.h"
 
 namespace qndesk {
 

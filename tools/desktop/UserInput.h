@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/desktop/Window.h"
+#include "platform/window/Window.h"
 #include "tools/desktop/KeyNames.h"
 
 namespace qndesk {

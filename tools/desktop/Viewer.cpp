@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "platform/gfx/Screenshot.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/Screenshot.h"
+#include "platform/window/WindowDefs.h"
 
 namespace qndesk {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes monitor/Common/PinyinTable.cpp, the GB2312-to-pinyin table behind
+"""Writes monitor/Text/PinyinTable.cpp, the GB2312-to-pinyin table behind
 PinyinOf, from the Unihan database that Debian's unicode-data package installs.
 
 Level 1 (codes 1601-5589) is stored in GB2312 in pinyin order, so it becomes one
@@ -130,7 +130,7 @@ def emit(runs, level2):
         "#include <algorithm>",
         "#include <iterator>",
         "",
-        '#include "monitor/Common/Pinyin.h"',
+        '#include "monitor/Text/Pinyin.h"',
         "",
         "namespace {",
         "",

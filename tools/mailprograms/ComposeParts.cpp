@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/gfx/WindowDefs.h"
-#include "platform/gfx/WindowSurface.h"
+#include "platform/window/WindowDefs.h"
+#include "platform/window/Paint.h"
 
 namespace mailprog {
 

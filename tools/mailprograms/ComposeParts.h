@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/desktop/Edit.h"
-#include "platform/desktop/Window.h"
-#include "platform/gfx/Gdi.h"
+#include "platform/window/sim/Edit.h"
+#include "platform/window/Window.h"
+#include "platform/draw/Gdi.h"
 
 namespace mailprog {
 

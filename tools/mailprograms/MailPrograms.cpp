@@ -1,7 +1,8 @@
 #include "tools/mailprograms/MailPrograms.h"
 
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/Text.h"
-#include "platform/desktop/Edit.h"
+#include "platform/window/sim/Edit.h"
 #include "tools/mailprograms/ComposeParts.h"
 
 namespace mailprog {
@@ -58,14 +59,14 @@ struct Builder {
         cs.cy = r.Height();
         cs.parent = parent;
         cs.id = id;
-        cs.processId = pid;
+        plat::WindowProcessScope inProcess(pid);
         HWND h = w->Create(cs);
         if (!h) {
             delete w;
             return nullptr;
         }
         // The record starts once the window stands: tests look at what came after.
-        if (record) w->RecordMessages(true);
+        if (record) plat::RecordMessages(*w, true);
         return h;
     }
     // A child only when the parent was made.
@@ -109,17 +110,17 @@ int ClientWidth(int w) { return w - 2; }
 
 }  // namespace
 
-int OutlookVersionOfKind(int kind) {
+int OutlookVersionOfKind(ClientKind kind) {
     switch (kind) {
-        case 5:
+        case ClientKind::WordOutlook2003:
             return 11;
-        case 6:
+        case ClientKind::Outlook2007:
             return 12;
-        case 7:
+        case ClientKind::Outlook2010:
             return 14;
-        case 8:
+        case ClientKind::Outlook2013:
             return 15;
-        case 9:
+        case ClientKind::Outlook2016:
             return 16;
         default:
             return 0;
@@ -129,7 +130,7 @@ int OutlookVersionOfKind(int kind) {
 const std::vector<MessageRecord>& MessagesOf(HWND hwnd) {
     static const std::vector<MessageRecord> none;
     Window* w = Window::FromHandle(hwnd);
-    return w ? w->Messages() : none;
+    return w ? plat::Messages(*w) : none;
 }
 
 MailDesktop::MailDesktop(MailDesktopOptions options)
@@ -174,7 +175,7 @@ void MailDesktop::Bring(HWND hwnd) { SetForegroundWindow(hwnd); }
 // the order Bcc, Cc, To (shown To, Cc, Bcc from the top).
 ComposeWindow MailDesktop::Foxmail0(const ComposeOptions& o) {
     ComposeWindow c;
-    c.kind = 0;
+    c.kind = ClientKind::FoxmailOld;
     c.processId = Process(o.processName.empty() ? u"Foxmail.exe" : o.processName);
     Builder b{c.processId, o.missingLink, m_options.recordMessages};
     const COLORREF bg = kFoxmailBg;
@@ -205,7 +206,7 @@ ComposeWindow MailDesktop::Foxmail0(const ComposeOptions& o) {
 // the last three fields of the panel are Bcc, Cc and To.
 ComposeWindow MailDesktop::Foxmail1(const ComposeOptions& o) {
     ComposeWindow c;
-    c.kind = 1;
+    c.kind = ClientKind::Foxmail;
     c.processId = Process(o.processName.empty() ? u"Foxmail.exe" : o.processName);
     Builder b{c.processId, o.missingLink, m_options.recordMessages};
     const COLORREF bg = kFoxmailBg;
@@ -241,7 +242,7 @@ ComposeWindow MailDesktop::Foxmail1(const ComposeOptions& o) {
 // editor whose toolbar takes the button.
 ComposeWindow MailDesktop::Foxmail7(const ComposeOptions& o) {
     ComposeWindow c;
-    c.kind = 2;
+    c.kind = ClientKind::Foxmail7;
     c.processId = Process(o.processName.empty() ? u"Foxmail.exe" : o.processName);
     Builder b{c.processId, o.missingLink, m_options.recordMessages};
     const COLORREF bg = RGB(246, 248, 251);
@@ -277,7 +278,7 @@ ComposeWindow MailDesktop::Foxmail7(const ComposeOptions& o) {
 // FlashMail: the fields are found around two marker windows of the compose window.
 ComposeWindow MailDesktop::FlashMail(const ComposeOptions& o) {
     ComposeWindow c;
-    c.kind = 3;
+    c.kind = ClientKind::FlashMail;
     c.processId = Process(o.processName.empty() ? u"FlashMail.exe" : o.processName);
     Builder b{c.processId, o.missingLink, m_options.recordMessages};
     const COLORREF bg = kFlashMailBg;
@@ -305,7 +306,7 @@ ComposeWindow MailDesktop::FlashMail(const ComposeOptions& o) {
 // Outlook Express: the envelope's rich-edit fields, in one of two orders.
 ComposeWindow MailDesktop::OutlookExpress(const ComposeOptions& o) {
     ComposeWindow c;
-    c.kind = 4;
+    c.kind = ClientKind::OutlookExpress;
     c.processId = Process(o.processName.empty() ? u"msimn.exe" : o.processName);
     Builder b{c.processId, o.missingLink, m_options.recordMessages};
     const COLORREF bg = kOeBg;
@@ -389,7 +390,7 @@ std::u16string DefaultToButton(const ComposeOptions& o, bool outlook) {
 // Word as mail editor: its envelope bar under the top dock.
 ComposeWindow MailDesktop::Word(const ComposeOptions& o) {
     ComposeWindow c;
-    c.kind = 5;
+    c.kind = ClientKind::WordOutlook2003;
     c.processId = Process(o.processName.empty() ? u"WINWORD.EXE" : o.processName);
     SetProgramVersion(u"WINWORD.EXE", o.version ? o.version : 11, o.versionSource);
     Builder b{c.processId, o.missingLink, m_options.recordMessages};
@@ -415,7 +416,12 @@ ComposeWindow MailDesktop::Word(const ComposeOptions& o) {
 ComposeWindow MailDesktop::Outlook(const ComposeOptions& o) {
     ComposeWindow c;
     int v = o.version ? o.version : 15;
-    c.kind = v == 11 ? 5 : v == 12 ? 6 : v == 14 ? 7 : v == 15 ? 8 : v >= 16 ? 9 : -1;
+    c.kind = v == 11   ? ClientKind::WordOutlook2003
+             : v == 12 ? ClientKind::Outlook2007
+             : v == 14 ? ClientKind::Outlook2010
+             : v == 15 ? ClientKind::Outlook2013
+             : v >= 16 ? ClientKind::Outlook2016
+                       : ClientKind::None;
     c.processId = Process(o.processName.empty() ? u"OUTLOOK.EXE" : o.processName);
     SetProgramVersion(u"OUTLOOK.EXE", v, o.versionSource);
     Builder b{c.processId, o.missingLink, m_options.recordMessages};
@@ -462,23 +468,23 @@ ComposeWindow MailDesktop::Outlook(const ComposeOptions& o) {
     return c;
 }
 
-ComposeWindow MailDesktop::ForKind(int kind, ComposeOptions o) {
+ComposeWindow MailDesktop::ForKind(ClientKind kind, ComposeOptions o) {
     switch (kind) {
-        case 0:
+        case ClientKind::FoxmailOld:
             return Foxmail0(o);
-        case 1:
+        case ClientKind::Foxmail:
             return Foxmail1(o);
-        case 2:
+        case ClientKind::Foxmail7:
             return Foxmail7(o);
-        case 3:
+        case ClientKind::FlashMail:
             return FlashMail(o);
-        case 4:
+        case ClientKind::OutlookExpress:
             return OutlookExpress(o);
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
+        case ClientKind::WordOutlook2003:
+        case ClientKind::Outlook2007:
+        case ClientKind::Outlook2010:
+        case ClientKind::Outlook2013:
+        case ClientKind::Outlook2016:
             o.version = OutlookVersionOfKind(kind);
             return Outlook(o);
         default:

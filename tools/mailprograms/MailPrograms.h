@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/SimProcesses.h"
-#include "platform/desktop/Window.h"
+#include "monitor/Contracts/ComposeTarget.h"
+#include "platform/window/sim/SimPrograms.h"
+#include "platform/window/Window.h"
 
 namespace mailprog {
 
@@ -59,7 +60,7 @@ struct ComposeOptions {
 
 // What a builder made; null where the program has no such window.
 struct ComposeWindow {
-    int kind = -1;
+    ClientKind kind = ClientKind::None;
     uint32_t processId = 0;
     HWND top = nullptr;           // the compose window
     HWND anchor = nullptr;        // what detection hands over (the scan's anchor)
@@ -97,8 +98,9 @@ public:
     ComposeWindow OutlookExpress(const ComposeOptions& o = {});  // "ATH_Note"
     ComposeWindow Word(const ComposeOptions& o = {});            // "OpusApp" with its envelope
     ComposeWindow Outlook(const ComposeOptions& o = {});         // "rctrl_renwnd32"
-    // By client kind 0-9 (5 is Word; Outlook kinds take their version).
-    ComposeWindow ForKind(int kind, ComposeOptions o = {});
+    // By client kind (Word or Outlook 2003 and the later Outlook kinds are
+    // Outlook of their version).
+    ComposeWindow ForKind(ClientKind kind, ComposeOptions o = {});
 
     // Installs the version resource of a program as the options say.
     void SetProgramVersion(const std::u16string& exeName, int major, VersionSource source);
@@ -115,8 +117,9 @@ private:
     std::vector<std::pair<std::u16string, uint32_t>> m_pids;
 };
 
-// Outlook's major version for a client kind (5 -> 11, 6 -> 12, 7 -> 14, 8 -> 15, 9 -> 16).
-int OutlookVersionOfKind(int kind);
+// Outlook's major version for a client kind (2003 -> 11, 2007 -> 12, 2010 -> 14,
+// 2013 -> 15, 2016 -> 16).
+int OutlookVersionOfKind(ClientKind kind);
 
 // The messages a fixture window received (empty for windows without a record).
 const std::vector<plat::MessageRecord>& MessagesOf(HWND hwnd);

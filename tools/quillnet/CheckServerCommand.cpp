@@ -7,9 +7,9 @@
 #include <string>
 
 #include "monitor/Account/AccountFolder.h"
-#include "monitor/Common/Log.h"
-#include "monitor/Common/MailAddress.h"
-#include "monitor/Common/MailboxMatch.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Text/MailAddress.h"
+#include "monitor/Mail/MailboxMatch.h"
 #include "monitor/Account/LoginSettings.h"
 #include "monitor/Account/SignInCheck.h"
 #include "platform/File.h"

@@ -2,7 +2,7 @@
 // the sync signs it (its UTF-8 bytes) and the pcode of a sign-in.
 #include <cstdio>
 
-#include "monitor/Common/Md5.h"
+#include "monitor/Text/Md5.h"
 #include "tools/quillnet/Command.h"
 #include "tools/quillnet/PasswordInput.h"
 

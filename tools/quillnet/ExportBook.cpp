@@ -4,8 +4,8 @@
 #include <map>
 
 #include "monitor/AddressBook/ContactDirectory.h"
-#include "monitor/Common/AddressDbLock.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Store/AddressDbLock.h"
+#include "monitor/Store/Sqlite.h"
 #include "platform/Text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/Common/JsonValue.h"
+#include "monitor/Text/JsonValue.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/Format.h"

@@ -2,8 +2,8 @@
 // address book's letter filter, and the address check of the login window.
 #include <cstdio>
 
-#include "monitor/Common/MailAddress.h"
-#include "monitor/Common/Pinyin.h"
+#include "monitor/Text/MailAddress.h"
+#include "monitor/Text/Pinyin.h"
 #include "tools/quillnet/Command.h"
 
 namespace {

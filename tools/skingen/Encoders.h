@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace skingen {
 

@@ -2,7 +2,7 @@
 // is made of, in one palette.
 #pragma once
 
-#include "platform/gfx/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace skingen {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "monitor/Account/AccountFolder.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Store/Sqlite.h"
 #include "platform/FileAccess.h"
 #include "support/AccountSupport.h"
 

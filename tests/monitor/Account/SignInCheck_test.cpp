@@ -5,8 +5,8 @@
 
 #include "support/AccountSupport.h"
 #include "monitor/Account/AccountFolder.h"
-#include "monitor/Common/MailboxMatch.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Mail/MailboxMatch.h"
+#include "monitor/Store/Sqlite.h"
 #include "monitor/Account/SavedLogins.h"
 
 namespace {

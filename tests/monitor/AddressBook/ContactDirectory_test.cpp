@@ -7,7 +7,7 @@
 #include <map>
 
 #include "support/SyncTestSupport.h"
-#include "monitor/Common/Pinyin.h"
+#include "monitor/Text/Pinyin.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "monitor/Common/AddressDbLock.h"
+#include "monitor/Store/AddressDbLock.h"
 #include "support/SyncTestSupport.h"
 
 using synctest::ExecSql;

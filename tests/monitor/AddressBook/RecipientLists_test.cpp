@@ -88,10 +88,10 @@ TEST(RecipientLists, RemovalAndTheWritersTexts) {
     lists.AddPicked(kFieldCc, {b()});
     lists.Remove(kFieldTo, {2, 0, 0, 9});
     EXPECT_EQ(Names(lists, kFieldTo), std::vector<std::string>{"李娜"});
-    RecipientLists out = lists.ForWriter();
+    ComposeRecipients out = lists.ForWriter();
     ASSERT_EQ(out.to.size(), 1u);
     EXPECT_EQ(out.to[0].email, u"ln@x.cn");
-    EXPECT_EQ(DisplayText(out.cc, 7), u"李娜<ln@x.cn>;");
+    EXPECT_EQ(DisplayText(out.cc, ClientKind::Outlook2010), u"李娜<ln@x.cn>;");
     lists.Clear();
     EXPECT_TRUE(lists.List(kFieldTo).empty() && lists.List(kFieldCc).empty());
 }

@@ -7,8 +7,8 @@
 #include "support/SyncTestSupport.h"
 #include "monitor/AddressBookSync/HeadlessSync.h"
 #include "monitor/AddressBookSync/SyncRequest.h"
-#include "monitor/Common/MailboxMatch.h"
-#include "monitor/Common/Md5.h"
+#include "monitor/Mail/MailboxMatch.h"
+#include "monitor/Text/Md5.h"
 #include "platform/Profile.h"
 
 using synctest::Rows;

@@ -11,7 +11,7 @@
 #include "monitor/AddressBookSync/HeadlessSync.h"
 #include "monitor/AddressBookSync/Thread.h"
 #include "monitor/AddressBookSync/WebCall.h"
-#include "monitor/Common/MailboxMatch.h"
+#include "monitor/Mail/MailboxMatch.h"
 #include "monitor/Account/SignInCheck.h"
 #include "platform/Profile.h"
 #include "support/Mailsim.h"

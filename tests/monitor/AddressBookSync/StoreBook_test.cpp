@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "platform/File.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Store/Sqlite.h"
 #include "support/CrashVfs.h"
 #include "support/SmallDisk.h"
 #include "support/SyncTestSupport.h"

@@ -7,7 +7,7 @@
 #include "monitor/AddressBookSync/ReplyReadAhead.h"
 #include "monitor/AddressBookSync/SyncResult.h"
 #include "monitor/AddressBookSync/WebCall.h"
-#include "monitor/Common/MailboxMatch.h"
+#include "monitor/Mail/MailboxMatch.h"
 #include "platform/Profile.h"
 
 using synctest::N;

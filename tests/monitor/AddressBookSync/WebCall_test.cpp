@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "monitor/AddressBookSync/WebProgress.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/Profile.h"
 #include "platform/Sync.h"
 #include "platform/Time.h"

@@ -9,14 +9,15 @@
 #include <thread>
 
 #include "monitor/App/ABDlg.h"
-#include "monitor/Compose/AddressBtnDlg.h"
-#include "monitor/Controls/Messages.h"
+#include "monitor/Compose/UI/AddressBtnDlg.h"
+#include "monitor/Contracts/Messages.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/CrashHandler.h"
 #include "platform/ProcessStart.h"
 #include "platform/Sync.h"
 #include "platform/Time.h"
-#include "platform/gfx/Gdi.h"
-#include "platform/gfx/WindowDefs.h"
+#include "platform/draw/Gdi.h"
+#include "platform/window/WindowDefs.h"
 #include "support/MonitorTestSupport.h"
 
 using namespace plat;

@@ -2,7 +2,7 @@
 // new box after closing, and its picture.
 #include "monitor/App/aboutDialog.h"
 #include "monitor/App/nullDialog.h"
-#include "platform/gfx/Screenshot.h"
+#include "platform/window/Screenshot.h"
 #include "support/MonitorTestSupport.h"
 #include "support/WindowIcons.h"
 

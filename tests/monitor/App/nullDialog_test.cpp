@@ -4,11 +4,12 @@
 // window.
 #include <memory>
 
-#include "monitor/AddressBookSync/WebProgressDlg.h"
+#include "monitor/AddressBookSync/UI/WebProgressDlg.h"
 #include "monitor/App/nullDialog.h"
-#include "monitor/Compose/AddressBtnDlg.h"
+#include "monitor/Compose/UI/AddressBtnDlg.h"
 #include "monitor/Controls/BubbleTipDlg.h"
-#include "monitor/Controls/Messages.h"
+#include "monitor/Contracts/Messages.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/ProcessStart.h"
 #include "support/MonitorTestSupport.h"
 
@@ -118,7 +119,7 @@ TEST_F(NullDialogTest, AClickWhileSignedOutOpensTheBookAfterSignInWithoutASecond
     EXPECT_TRUE(monitor->IsSignedIn());
     ASSERT_EQ(book->made, 1);
     EXPECT_EQ(book->anchor, outlook.anchor);
-    EXPECT_EQ(book->kind, 8);
+    EXPECT_EQ(book->kind, ClientKind::Outlook2013);
     EXPECT_EQ(book->account, u"li.lei@yunfan.example.com");
     EXPECT_EQ(book->password, u"secret");
     EXPECT_EQ(GetForegroundWindow(), monitor->Book()->Handle());
@@ -150,7 +151,7 @@ TEST_F(NullDialogTest, TheHotKeyOpensTheBookOnlyForAComposeWindow) {
     EXPECT_EQ(LogCount("热键启动"), 2u);
     EXPECT_EQ(LogCount("WINWORD.EXE\r\n"), 1u);
     ASSERT_EQ(book->made, 1);
-    EXPECT_EQ(book->kind, 5);
+    EXPECT_EQ(book->kind, ClientKind::WordOutlook2003);
     EXPECT_TRUE(monitor->IsBookRequested());
     // Another id than the monitor's is not its hot key.
     PostMessage(monitor->GetSafeHwnd(), WM_HOTKEY, WPARAM(monitor->HotKeyId() + 1), 0);
@@ -210,7 +211,7 @@ TEST_F(NullDialogTest, SyncErrorsShowInAtMostTenBubbleTipsAndEnableTheLogin) {
     EXPECT_EQ(monitor->Sync().OpenBubbleTips(), 10);
     EXPECT_FALSE(IsWindowVisible(monitor->Progress()->Handle()));
     auto* loginWindow = static_cast<qntest::FakeLoginWindow*>(monitor->Login());
-    EXPECT_EQ(loginWindow->window.CountMessages(WM_AB_LOGINENABLE), 11u);
+    EXPECT_EQ(plat::CountMessages(loginWindow->window, WM_AB_LOGINENABLE), 11u);
 
     // The tips close themselves after seven seconds and free their slots.
     Advance(8000);
@@ -260,7 +261,7 @@ TEST_F(NullDialogTest, TheScanAttachesAButtonThatOpensTheBookForItsComposeWindow
     Pump();
     ASSERT_EQ(book->made, 1);
     EXPECT_EQ(book->anchor, outlook.anchor);
-    EXPECT_EQ(book->kind, 8);
+    EXPECT_EQ(book->kind, ClientKind::Outlook2013);
     monitor.reset();
     CloseAllButtons();
 }

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <future>
 
-#include "monitor/Common/AddressDbLock.h"
+#include "monitor/Store/AddressDbLock.h"
 #include "support/SyncTestSupport.h"
 
 namespace {

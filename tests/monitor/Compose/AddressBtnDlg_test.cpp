@@ -3,9 +3,10 @@
 // pictures of it in the compose windows of Outlook 2013, Word and Foxmail.
 #include <functional>
 
-#include "monitor/Compose/AddressBtnDlg.h"
-#include "monitor/Controls/Messages.h"
-#include "platform/gfx/Screenshot.h"
+#include "monitor/Compose/UI/AddressBtnDlg.h"
+#include "monitor/Contracts/Messages.h"
+#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/Screenshot.h"
 #include "support/MonitorTestSupport.h"
 
 using namespace plat;
@@ -55,7 +56,7 @@ TEST_F(AddressBtnDlgTest, SitsBesideTheSubjectFieldForEachKindOfLabel) {
         ComposeOptions o;
         o.subjectLabel = c.label;
         o.subjectEditLeft = c.editLeft;
-        ComposeWindow w = c.kind == 5 ? desk.Word(o) : desk.ForKind(c.kind, o);
+        ComposeWindow w = c.kind == 5 ? desk.Word(o) : desk.ForKind(ClientKindOf(c.kind), o);
         CAddressBtnDlg* b = Attach(w);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(PlaceOf(*b), c.at);
@@ -85,7 +86,7 @@ TEST_F(AddressBtnDlgTest, FoxmailButtonsHaveFixedPlacesAndOtherKindsNone) {
     Attach(fox7);
     EXPECT_EQ(ButtonCount(), 2u);
     ComposeWindow flash = desk.FlashMail();
-    AttachButton(3, flash.anchor, flash.top, 123, 111);
+    AttachButton(ClientKind::FlashMail, flash.anchor, flash.top, 123, 111);
     EXPECT_EQ(ButtonOf(flash.top), nullptr);
     // Foxmail buttons are never re-aligned.
     Advance(1000);
@@ -161,7 +162,7 @@ TEST_F(AddressBtnDlgTest, AClickPostsOpenBookToTheMonitorWindow) {
     PostMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(11, 11));
     PostMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(11, 11));
     Pump();
-    ASSERT_EQ(monitor.CountMessages(WM_AB_OPENBOOK), 1u);
+    ASSERT_EQ(plat::CountMessages(monitor, WM_AB_OPENBOOK), 1u);
     const MessageRecord m = monitor.Last(WM_AB_OPENBOOK);
     EXPECT_EQ(reinterpret_cast<HWND>(m.wParam), w.anchor);
     EXPECT_EQ(m.lParam, 8);
@@ -181,7 +182,7 @@ TEST_F(AddressBtnDlgTest, BackgroundColourByKindAndFromBtnback) {
     const Case defaults[] = {{0, RGB(227, 232, 237)}, {1, RGB(182, 203, 231)}, {2, RGB(227, 232, 237)},
                              {5, RGB(240, 240, 240)}, {6, RGB(227, 239, 255)}, {7, RGB(237, 237, 238)},
                              {8, RGB(255, 255, 255)}, {9, RGB(255, 255, 255)}};
-    for (const Case& c : defaults) EXPECT_EQ(ButtonBackColour(c.kind), c.colour) << c.kind;
+    for (const Case& c : defaults) EXPECT_EQ(ButtonBackColour(ClientKindOf(c.kind)), c.colour) << c.kind;
 
     // Painted behind the image, it shows at the image's rounded corners.
     ComposeWindow w = desk.Outlook();
@@ -199,7 +200,7 @@ TEST_F(AddressBtnDlgTest, BackgroundColourByKindAndFromBtnback) {
     };
     const std::vector<COLORREF> white = corners();
     for (const char16_t* key : {u"R", u"G", u"B"}) ServerIni(u"btnback", key, u"0");
-    for (const Case& c : defaults) EXPECT_EQ(ButtonBackColour(c.kind), RGB(0, 0, 0)) << c.kind;
+    for (const Case& c : defaults) EXPECT_EQ(ButtonBackColour(ClientKindOf(c.kind)), RGB(0, 0, 0)) << c.kind;
     const std::vector<COLORREF> black = corners();
     for (size_t i = 0; i < black.size(); ++i) {
         EXPECT_LT(GetRValue(black[i]) + GetGValue(black[i]) + GetBValue(black[i]),
@@ -224,7 +225,7 @@ TEST_F(AddressBtnDlgTest, Screenshots) {
         ASSERT_NE(Attach(w), nullptr);
         // Foxmail's real toolbar draws its buttons, not its window name, as
         // the simulated one would.
-        if (w.kind == 2) SetWindowText(w.parent, u"");
+        if (w.kind == ClientKind::Foxmail7) SetWindowText(w.parent, u"");
         Advance(600);
         const std::u16string path = ScreenshotPath(s.file);
         ASSERT_TRUE(SaveScreenshot(w.top, path));

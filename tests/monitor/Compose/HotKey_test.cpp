@@ -4,6 +4,7 @@
 
 #include "support/DetectTestSupport.h"
 #include "monitor/Compose/HotKey.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "platform/Sync.h"
 
 using namespace plat;

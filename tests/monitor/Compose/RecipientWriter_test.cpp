@@ -15,7 +15,7 @@ const Recipient kLi{u"李四", u"li@corvane.cn"};
 const Recipient kBare{u"", u"wang@corvane.cn"};
 const Recipient kChen{u"Chen", u"chen@corvane.cn"};
 
-RecipientLists AllThree() { return {{kZhang, kBare}, {kLi}, {kChen}}; }
+ComposeRecipients AllThree() { return {{kZhang, kBare}, {kLi}, {kChen}}; }
 
 void Fill(HWND field, const char16_t* text) { SetWindowText(field, text); }
 
@@ -29,10 +29,10 @@ size_t Count(HWND h, UINT message) {
 
 TEST_F(DetectTest, TextsPerEntryWithNamesInAngleBracketsAndQuotesForFoxmail7) {
     std::vector<Recipient> list{kZhang, kBare};
-    EXPECT_EQ(DisplayText(list, 8), u"张三<zhang@corvane.cn>;wang@corvane.cn;");
-    EXPECT_EQ(DisplayText(list, 2), u"\"张三\"<zhang@corvane.cn>;wang@corvane.cn;");
+    EXPECT_EQ(DisplayText(list, ClientKind::Outlook2013), u"张三<zhang@corvane.cn>;wang@corvane.cn;");
+    EXPECT_EQ(DisplayText(list, ClientKind::Foxmail7), u"\"张三\"<zhang@corvane.cn>;wang@corvane.cn;");
     EXPECT_EQ(AddressText(list), u"zhang@corvane.cn;wang@corvane.cn;");
-    EXPECT_EQ(DisplayText({}, 8), u"");
+    EXPECT_EQ(DisplayText({}, ClientKind::Outlook2013), u"");
 }
 
 TEST_F(DetectTest, EveryKindWritesEachListIntoItsOwnField) {
@@ -63,9 +63,9 @@ TEST_F(DetectTest, EveryKindWritesEachListIntoItsOwnField) {
     };
     for (const Expect& e : kExpected) {
         SCOPED_TRACE(e.kind);
-        ComposeWindow w = desk.ForKind(e.kind);
+        ComposeWindow w = desk.ForKind(ClientKindOf(e.kind));
         ASSERT_NE(w.to, nullptr);
-        WriteRecipients(w.anchor, e.kind, AllThree());
+        WriteRecipients({w.anchor, ClientKindOf(e.kind)}, AllThree());
         EXPECT_EQ(GetWindowText(w.to), e.to);
         EXPECT_EQ(GetWindowText(w.cc), e.cc);
         EXPECT_EQ(GetWindowText(w.bcc), e.bcc);
@@ -81,10 +81,10 @@ TEST_F(DetectTest, TheHotKeysAnchorLeadsToTheSameFields) {
         SCOPED_TRACE(kind);
         ResetComposeDetection();  // one Outlook version per run
         ClearVersionResources();
-        ComposeWindow w = desk.ForKind(kind);
+        ComposeWindow w = desk.ForKind(ClientKindOf(kind));
         ComposeTarget t = DetectForHotKey(w.top);
-        ASSERT_EQ(t.kind, kind);
-        WriteRecipients(t.anchor, t.kind, {{kLi}, {}, {}});
+        ASSERT_EQ(ToInt(t.kind), kind);
+        WriteRecipients({t.anchor, t.kind}, {{kLi}, {}, {}});
         EXPECT_NE(GetWindowText(w.to).find(u"li@corvane.cn"), std::u16string::npos);
         EXPECT_EQ(GetWindowText(w.cc), u"");
         DestroyWindow(w.top);
@@ -112,9 +112,9 @@ TEST_F(DetectTest, ExistingTextIsSeparatedByExactlyOneSemicolon) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
-        ComposeWindow w = desk.ForKind(c.kind);
+        ComposeWindow w = desk.ForKind(ClientKindOf(c.kind));
         Fill(w.to, c.before);
-        WriteRecipients(w.anchor, c.kind, {{kLi}, {}, {}});
+        WriteRecipients({w.anchor, ClientKindOf(c.kind)}, {{kLi}, {}, {}});
         EXPECT_EQ(GetWindowText(w.to), c.after);
         DestroyWindow(w.top);
     }
@@ -123,8 +123,8 @@ TEST_F(DetectTest, ExistingTextIsSeparatedByExactlyOneSemicolon) {
 TEST_F(DetectTest, OnlyTheListsWithEntriesTouchTheirFields) {
     for (int kind : {0, 2, 4, 7}) {
         SCOPED_TRACE(kind);
-        ComposeWindow w = desk.ForKind(kind);
-        WriteRecipients(w.anchor, kind, {{}, {kLi}, {}});
+        ComposeWindow w = desk.ForKind(ClientKindOf(kind));
+        WriteRecipients({w.anchor, ClientKindOf(kind)}, {{}, {kLi}, {}});
         EXPECT_EQ(Count(w.to, EM_REPLACESEL), 0u);
         EXPECT_EQ(Count(w.bcc, EM_REPLACESEL), 0u);
         EXPECT_GT(Count(w.cc, EM_REPLACESEL), 0u);
@@ -134,7 +134,7 @@ TEST_F(DetectTest, OnlyTheListsWithEntriesTouchTheirFields) {
 
 TEST_F(DetectTest, Foxmail7FieldsTakeEachRecipientAsItsOwnInsertionAndPlainFieldsOneAddressText) {
     ComposeWindow uni = desk.Foxmail7();
-    WriteRecipients(uni.anchor, 2, {{kZhang, kBare}, {}, {}});
+    WriteRecipients({uni.anchor, ClientKindOf(2)}, {{kZhang, kBare}, {}, {}});
     std::vector<std::u16string> inserted;
     for (const auto& m : MessagesOf(uni.to))
         if (m.message == EM_REPLACESEL) inserted.push_back(m.text);
@@ -144,7 +144,7 @@ TEST_F(DetectTest, Foxmail7FieldsTakeEachRecipientAsItsOwnInsertionAndPlainField
     ComposeOptions o;
     o.plainFields = true;
     ComposeWindow plain = desk.Foxmail7(o);
-    WriteRecipients(plain.anchor, 2, {{kZhang, kBare}, {}, {}});
+    WriteRecipients({plain.anchor, ClientKindOf(2)}, {{kZhang, kBare}, {}, {}});
     EXPECT_EQ(Count(plain.to, EM_REPLACESEL), 1u);
     EXPECT_EQ(GetWindowText(plain.to), u"zhang@corvane.cn;wang@corvane.cn;");
 }
@@ -155,8 +155,8 @@ TEST_F(DetectTest, HiddenBccFieldsAreSkippedWhereTheProgramWouldNotShowThem) {
         SCOPED_TRACE(kind);
         ComposeOptions o;
         o.bccVisible = false;
-        ComposeWindow w = desk.ForKind(kind, o);
-        WriteRecipients(w.anchor, kind, AllThree());
+        ComposeWindow w = desk.ForKind(ClientKindOf(kind), o);
+        WriteRecipients({w.anchor, ClientKindOf(kind)}, AllThree());
         EXPECT_EQ(GetWindowText(w.bcc), u"");
         EXPECT_NE(GetWindowText(w.to), u"");
         DestroyWindow(w.top);
@@ -165,7 +165,7 @@ TEST_F(DetectTest, HiddenBccFieldsAreSkippedWhereTheProgramWouldNotShowThem) {
     ComposeOptions o;
     o.bccRow = false;
     ComposeWindow w = desk.Foxmail1(o);
-    WriteRecipients(w.anchor, 1, AllThree());
+    WriteRecipients({w.anchor, ClientKindOf(1)}, AllThree());
     EXPECT_EQ(GetWindowText(w.to), u"zhang@corvane.cn;wang@corvane.cn;");
     EXPECT_EQ(GetWindowText(w.cc), u"li@corvane.cn;");
     HWND from = GetWindow(w.cc, GW_HWNDPREV);
@@ -177,14 +177,14 @@ TEST_F(DetectTest, OutlookExpressOrdersItsFieldsByTheFirstFieldsId) {
     o.oeFirstId = 1001;
     o.bccVisible = false;  // no visibility check in this order
     ComposeWindow w = desk.OutlookExpress(o);
-    WriteRecipients(w.anchor, 4, AllThree());
+    WriteRecipients({w.anchor, ClientKindOf(4)}, AllThree());
     EXPECT_EQ(GetWindowText(w.to), u"张三<zhang@corvane.cn>;wang@corvane.cn;");
     EXPECT_EQ(GetWindowText(w.cc), u"李四<li@corvane.cn>;");
     EXPECT_EQ(GetWindowText(w.bcc), u"Chen<chen@corvane.cn>;");
 
     o.oeFirstId = 1005;
     ComposeWindow other = desk.OutlookExpress(o);
-    WriteRecipients(other.anchor, 4, AllThree());
+    WriteRecipients({other.anchor, ClientKindOf(4)}, AllThree());
     EXPECT_EQ(GetWindowText(other.to), u"");
     EXPECT_EQ(GetWindowText(other.cc), u"");
     EXPECT_EQ(GetWindowText(other.bcc), u"");
@@ -206,9 +206,9 @@ TEST_F(DetectTest, AHiddenOutlookBccIsFilledAtOnceAndOpenedByClicksOnTheRibbon) 
         SCOPED_TRACE(c.kind);
         ComposeOptions o;
         o.bccVisible = false;
-        ComposeWindow w = desk.ForKind(c.kind, o);
+        ComposeWindow w = desk.ForKind(ClientKindOf(c.kind), o);
         Fill(w.bcc, u"old@x.cn");
-        WriteRecipients(w.anchor, c.kind, {{}, {}, {kChen}});
+        WriteRecipients({w.anchor, ClientKindOf(c.kind)}, {{}, {}, {kChen}});
         // Replaced whole, before the program has seen any click.
         EXPECT_EQ(GetWindowText(w.bcc), u"Chen<chen@corvane.cn>;");
         EXPECT_TRUE(LogHas(c.logLine));
@@ -242,13 +242,13 @@ TEST_F(DetectTest, Outlook2003AndWordFillAHiddenBccWithoutClicks) {
     o.bccVisible = false;
     o.version = 11;
     ComposeWindow w = desk.Outlook(o);
-    WriteRecipients(w.anchor, 5, {{}, {}, {kChen}});
+    WriteRecipients({w.anchor, ClientKindOf(5)}, {{}, {}, {kChen}});
     EXPECT_EQ(GetWindowText(w.bcc), u"Chen<chen@corvane.cn>;");
     EXPECT_TRUE(MessagesOf(w.netUi).empty());
     EXPECT_FALSE(LogHas("OUTLOOK20"));
 
     ComposeWindow word = desk.Word(o);
-    WriteRecipients(word.anchor, 5, AllThree());
+    WriteRecipients({word.anchor, ClientKindOf(5)}, AllThree());
     EXPECT_EQ(GetWindowText(word.to), u"张三<zhang@corvane.cn>;wang@corvane.cn;");
     EXPECT_EQ(GetWindowText(word.bcc), u"Chen<chen@corvane.cn>;");
 }
@@ -257,8 +257,8 @@ TEST_F(DetectTest, AMissingRibbonStillFillsTheHiddenBcc) {
     ComposeOptions o;
     o.bccVisible = false;
     o.missingLink = u"NetUIHWND";
-    ComposeWindow w = desk.ForKind(7, o);
-    WriteRecipients(w.anchor, 7, {{}, {}, {kChen}});
+    ComposeWindow w = desk.ForKind(ClientKindOf(7), o);
+    WriteRecipients({w.anchor, ClientKindOf(7)}, {{}, {}, {kChen}});
     EXPECT_EQ(GetWindowText(w.bcc), u"Chen<chen@corvane.cn>;");
     EXPECT_FALSE(LogHas("OUTLOOK2010"));
 }
@@ -269,8 +269,8 @@ TEST_F(DetectTest, EnvelopeCaptionsOfEveryLanguageAndMeetingsFindTheirFields) {
             ComposeOptions o;
             o.lang = lang;
             o.meeting = meeting;
-            ComposeWindow w = desk.ForKind(8, o);
-            WriteRecipients(w.anchor, 8, AllThree());
+            ComposeWindow w = desk.ForKind(ClientKindOf(8), o);
+            WriteRecipients({w.anchor, ClientKindOf(8)}, AllThree());
             EXPECT_EQ(GetWindowText(w.cc), u"李四<li@corvane.cn>;");
             EXPECT_EQ(GetWindowText(w.bcc), u"Chen<chen@corvane.cn>;");
             DestroyWindow(w.top);
@@ -279,12 +279,12 @@ TEST_F(DetectTest, EnvelopeCaptionsOfEveryLanguageAndMeetingsFindTheirFields) {
 }
 
 TEST_F(DetectTest, NothingIsWrittenForOtherKindsOrAClosedComposeWindow) {
-    ComposeWindow w = desk.ForKind(8);
-    for (int kind : {-1, 10, 42}) WriteRecipients(w.anchor, kind, AllThree());
+    ComposeWindow w = desk.ForKind(ClientKindOf(8));
+    for (int kind : {-1, 10, 42}) WriteRecipients({w.anchor, ClientKindOf(kind)}, AllThree());
     EXPECT_EQ(GetWindowText(w.to), u"");
     HWND to = w.to;
     DestroyWindow(w.top);
-    WriteRecipients(w.anchor, 8, AllThree());  // gone: nothing to find, nothing fails
+    WriteRecipients({w.anchor, ClientKind::Outlook2013}, AllThree());  // gone: nothing to find
     EXPECT_FALSE(IsWindow(to));
-    WriteRecipients(nullptr, 3, AllThree());
+    WriteRecipients({nullptr, ClientKind::FlashMail}, AllThree());
 }

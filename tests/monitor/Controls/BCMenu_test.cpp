@@ -3,8 +3,9 @@
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
 #include "monitor/Controls/BCMenu.h"
-#include "platform/gfx/Screenshot.h"
-#include "platform/gfx/WindowSurface.h"
+#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/Screenshot.h"
+#include "platform/window/Paint.h"
 
 using namespace plat;
 using qntest::ControlsTest;
@@ -46,7 +47,7 @@ TEST_F(ControlsTest, AMenuIsPickedWithTheKeysSkippingSeparatorsAndGreyedItems) {
     });
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 300, 200, h), 109u);
     EXPECT_FALSE(BCMenu::IsAnyOpen());
-    EXPECT_EQ(owner.CountMessages(WM_COMMAND), 0u);
+    EXPECT_EQ(plat::CountMessages(owner, WM_COMMAND), 0u);
 }
 
 TEST_F(ControlsTest, APickedItemIsPostedToTheOwnerAndAGreyedOneCannotBePicked) {
@@ -61,7 +62,7 @@ TEST_F(ControlsTest, APickedItemIsPostedToTheOwnerAndAGreyedOneCannotBePicked) {
     });
     EXPECT_EQ(menu.TrackPopupMenu(TPM_LEFTALIGN, 300, 200, h), 1u);
     Pump();
-    ASSERT_EQ(owner.CountMessages(WM_COMMAND), 1u);
+    ASSERT_EQ(plat::CountMessages(owner, WM_COMMAND), 1u);
     EXPECT_EQ(owner.Last(WM_COMMAND).wParam, 107u);
 }
 

@@ -3,8 +3,8 @@
 #include "monitor/Controls/EditEn.h"
 #include "monitor/Controls/ExStatic.h"
 #include "monitor/Controls/PwdEditDlg.h"
-#include "platform/gfx/Screenshot.h"
-#include "platform/gfx/WindowSurface.h"
+#include "platform/window/Screenshot.h"
+#include "platform/window/Paint.h"
 #include "support/WidgetsTestSupport.h"
 
 using namespace plat;

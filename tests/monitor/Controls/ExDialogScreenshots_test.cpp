@@ -2,12 +2,12 @@
 // to look at: a message box, a bubble tip and a frame with every control kind.
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
-#include "monitor/Common/SkinPack.h"
+#include "monitor/Skin/SkinPack.h"
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
 #include "monitor/Controls/SkinDrawing.h"
-#include "platform/gfx/Icon.h"
-#include "platform/gfx/Screenshot.h"
+#include "platform/draw/Icon.h"
+#include "platform/window/Screenshot.h"
 
 using namespace plat;
 using qntest::ControlsTest;

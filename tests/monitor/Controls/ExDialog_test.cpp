@@ -3,7 +3,8 @@
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
 #include "monitor/Controls/MsgBoxDlg.h"
-#include "platform/gfx/WindowSurface.h"
+#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/Paint.h"
 
 using namespace plat;
 using qntest::ControlsTest;
@@ -20,7 +21,7 @@ void Open(RecordingFrame& f) {
     ControlsTest::Advance(0);
 }
 
-CExControl& Button(RecordingFrame& f, int id, int kind, int x, int y) {
+CExControl& Button(RecordingFrame& f, int id, ExControlKind kind, int x, int y) {
     CExControl& c = f.AddControl(id, kind);
     f.SetImageStrip(c, LoadPackImage(kind == kExCheckBox ? u"btn_check.png" : u"btn_normal.png"), 0,
                     0, kind == kExCheckBox ? 8 : 4);
@@ -195,7 +196,7 @@ TEST_F(ControlsTest, ANonClientPressOnAResizeAreaSendsTheSizeCommand) {
     f.init = [](RecordingFrame& g) { Button(g, 1, kExPushButton, 100, 80); };
     Open(f);
     HWND h = f.GetSafeHwnd();
-    f.RecordMessages(true);
+    plat::RecordMessages(f, true);
     for (int ht = HTLEFT; ht <= HTBOTTOMRIGHT; ++ht) {
         SetCursorPos(250, 200);
         PostMessage(h, WM_NCLBUTTONDOWN, WPARAM(ht), MAKELPARAM(250, 200));
@@ -204,7 +205,7 @@ TEST_F(ControlsTest, ANonClientPressOnAResizeAreaSendsTheSizeCommand) {
         Pump();
     }
     std::vector<WPARAM> commands;
-    for (const auto& m : f.Messages())
+    for (const auto& m : plat::Messages(f))
         if (m.message == WM_SYSCOMMAND) commands.push_back(m.wParam);
     EXPECT_EQ(commands, (std::vector<WPARAM>{0xF001, 0xF002, 0xF003, 0xF004, 0xF005, 0xF006,
                                              0xF007, 0xF008}));
@@ -229,7 +230,7 @@ TEST_F(ControlsTest, TabMovesThroughEnabledControlsAndChildrenAndStopsAtTheEnd) 
     Key(VK_TAB);
     EXPECT_EQ(GetFocus(), child.Handle());
     EXPECT_EQ(f.FocusedControl(), nullptr);
-    ASSERT_EQ(child.CountMessages(WM_EX_TAKEFOCUS), 1u);
+    ASSERT_EQ(plat::CountMessages(child, WM_EX_TAKEFOCUS), 1u);
     EXPECT_EQ(child.Last(WM_EX_TAKEFOCUS).wParam, 0u);
     // The child reports its Tab to the frame.
     SendMessage(f.GetSafeHwnd(), WM_EX_CHILDNOTIFY, kChildTab, reinterpret_cast<LPARAM>(child.Handle()));

@@ -5,7 +5,8 @@
 #include "support/WindowIcons.h"
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
-#include "platform/gfx/WindowSurface.h"
+#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/Paint.h"
 
 using namespace plat;
 using qntest::ControlsTest;
@@ -16,7 +17,7 @@ struct Owner : qntest::ScriptedWindow {
     Owner() { MakeTop(u"Owner"); }
     std::vector<WPARAM> Answers() const {
         std::vector<WPARAM> a;
-        for (const auto& m : Messages())
+        for (const auto& m : plat::Messages(*this))
             if (m.message == WM_AB_MSGBOXRESULT) a.push_back(m.wParam);
         return a;
     }
@@ -132,7 +133,7 @@ TEST_F(ControlsTest, AnswersArePostedToTheOwnerAndOnlyAffirmationsHideTheBox) {
     } cases[] = {{1, 1, 1, true}, {3, 1, 6, true}, {3, 2, 7, true}, {3, 3, 2, false},
                  {1, 4, 2, false}};
     for (const Case& c : cases) {
-        owner.ClearMessages();
+        plat::ClearMessages(owner);
         auto box = Box(owner, u"问题", c.layout);
         CExControl* b = box->GetControl(c.id);
         Click(box->GetSafeHwnd(), b->m_x + 5, b->m_y + 5);
@@ -150,7 +151,7 @@ TEST_F(ControlsTest, EscapeAnswersTwoAndLeavesTheBoxUntilTheOwnerActs) {
     EXPECT_EQ(owner.Last(WM_AB_MSGBOXRESULT).lParam, reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
     // Enter on the focused button, the cancel button when the affirmative is not default.
     auto second = Box(owner, u"再问一次", 1, false);
-    owner.ClearMessages();
+    plat::ClearMessages(owner);
     Key(VK_RETURN);
     EXPECT_EQ(owner.Answers(), std::vector<WPARAM>{2});
 }

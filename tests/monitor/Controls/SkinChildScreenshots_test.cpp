@@ -1,7 +1,7 @@
 // Pictures of every skinned child control on one frame, with the drop-down
 // list and the month calendar open, written to screenshots/widgets for a
 // person to look at.
-#include "monitor/Common/SkinPack.h"
+#include "monitor/Skin/SkinPack.h"
 #include "monitor/Controls/ComboxDlg.h"
 #include "monitor/Controls/DatetimeEx.h"
 #include "monitor/Controls/EditEn.h"
@@ -12,7 +12,7 @@
 #include "monitor/Controls/SkinDrawing.h"
 #include "monitor/Controls/TreeCtrlEx.h"
 #include "monitor/Controls/TreeCtrlSp.h"
-#include "platform/gfx/Screenshot.h"
+#include "platform/window/Screenshot.h"
 #include "support/WidgetsTestSupport.h"
 
 using namespace plat;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/WindowDefs.h"
+#include "platform/window/WindowDefs.h"
 
 using namespace plat;
 using qndesk::ParseKeyCombo;

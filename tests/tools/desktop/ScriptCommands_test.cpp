@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "platform/Text.h"
-#include "platform/gfx/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "support/TempDir.h"
 #include "tools/desktop/Taskbar.h"
 

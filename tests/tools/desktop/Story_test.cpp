@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "monitor/Common/Pinyin.h"
+#include "monitor/Text/Pinyin.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "support/DesktopProgram.h"

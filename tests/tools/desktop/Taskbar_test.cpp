@@ -12,8 +12,8 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "platform/gfx/Icon.h"
-#include "platform/gfx/Screenshot.h"
+#include "platform/draw/Icon.h"
+#include "platform/window/Screenshot.h"
 
 using namespace plat;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "monitor/Common/SkinPack.h"
+#include "monitor/Skin/SkinPack.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"

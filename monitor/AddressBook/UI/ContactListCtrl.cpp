@@ -1,0 +1,65 @@
+#include "monitor/AddressBook/UI/ContactListCtrl.h"
+
+#include "monitor/Controls/SkinDrawing.h"
+
+using namespace plat;
+
+namespace {
+constexpr int kTextPad = 6;
+}
+
+void CContactListCtrl::ShowRows(const std::vector<ContactRow>* rows) {
+    m_rows = rows;
+    EraseRowState(0, 1 << 30);
+    SetTopLine(0);
+    RowsChanged();
+}
+
+const ListedContact* CContactListCtrl::RecordOf(int row) const {
+    return row >= 0 && row < RowCount() ? (*m_rows)[size_t(row)].record : nullptr;
+}
+
+std::vector<const ListedContact*> CContactListCtrl::SelectedRecords() const {
+    std::vector<const ListedContact*> out;
+    for (int row : SelectedRows())
+        if (const ListedContact* c = RecordOf(row)) out.push_back(c);
+    return out;
+}
+
+std::u16string CContactListCtrl::CellText(int row, int column) const {
+    if (row < 0 || row >= RowCount()) return {};
+    const ContactRow& r = (*m_rows)[size_t(row)];
+    switch (column) {
+        case 0:
+            return std::u16string(r.record->name);
+        case 1:
+            return std::u16string(r.record->email);
+        case 2:
+            return *r.department;
+        case 3:
+            return *r.company;
+        default:
+            return {};
+    }
+}
+
+void CContactListCtrl::DrawRow(Canvas& dc, int row, const RECT& r, bool selected, bool hot) {
+    if (selected)
+        dc.FillSolidRect(r, HasFocus() ? kSkinSelectionColour : RGB(228, 234, 242));
+    else if (hot)
+        dc.FillSolidRect(r, kSkinHoverColour);
+    dc.FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, RGB(238, 241, 245));
+    const ContactRow& data = (*m_rows)[size_t(row)];
+    const std::u16string_view cells[] = {data.record->name, data.record->email, *data.department,
+                                         *data.company};
+    const COLORREF colour = IsEnabled() ? kWidgetTextColour : kWidgetGreyText;
+    CHeaderCtrlCl& header = Header();
+    for (int col = 0; col < header.GetItemCount() && col < 4; ++col) {
+        RECT cell{header.ColumnLeft(col) + kTextPad, r.top, header.ColumnLeft(col + 1) - kTextPad,
+                  r.bottom};
+        if (cell.right <= cell.left || cells[col].empty()) continue;
+        dc.DrawText(cells[col], cell,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, m_font,
+                    colour);
+    }
+}

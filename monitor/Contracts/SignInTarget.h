@@ -1,0 +1,24 @@
+// What a sign-in hands to the monitor window: the values it keeps and the
+// first synchronisation it starts. The sign-in check calls it; the monitor
+// window (and a test standing in for it) implements it.
+#pragma once
+
+#include <string>
+
+// The sign-in values the monitor window keeps.
+struct SignInValues {
+    std::u16string account;
+    std::u16string password;  // plain
+    std::u16string mailHost;  // web host setting as read for this sign-in
+    std::u16string mailPort;
+};
+
+// What the monitor window does with a successful sign-in.
+class CSignInTarget {
+public:
+    virtual ~CSignInTarget() = default;
+    virtual void SetSignInValues(const SignInValues& values) = 0;
+    // Starts the synchronisation of the private address book; its end decides
+    // whether the user is signed in.
+    virtual void SyncPersonal() = 0;
+};

@@ -1,0 +1,28 @@
+#include "monitor/Files/Updater.h"
+
+#include <string>
+
+#include "monitor/Files/Log.h"
+#include "platform/Path.h"
+#include "platform/ProcessStart.h"
+#include "platform/Profile.h"
+#include "platform/Programs.h"
+#include "platform/window/Window.h"
+
+using namespace plat;
+
+void StartUpdater(std::u16string_view parameter) {
+    ShellExecute(nullptr, u"open",
+                 JoinPath(ProgramFolder(), std::u16string(u"Update") + kExecutableSuffix),
+                 parameter, u"", SW_SHOWNORMAL);
+}
+
+void StartAutomaticUpdateCheck() {
+    const std::u16string ini = JoinPath({ProgramFolder(), u"conf", u"server.ini"});
+    if (GetPrivateProfileInt(u"AUTOCHECKUPDATE", u"IsAuto", 0, ini) == 2) StartUpdater(u"16");
+}
+
+void CheckForUpdates() {
+    WRITE_LOG(u"ShellExecute\r\n");
+    StartUpdater(u"0");
+}

@@ -1,0 +1,75 @@
+// The updater's starts: the address book's "检查更新" and, as a real program,
+// the stand-in that notes how it was started.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "monitor/Files/Updater.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/ProcessStart.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
+#include "platform/Time.h"
+#include "platform/window/sim/SimPrograms.h"
+#include "support/TestFolder.h"
+
+using namespace plat;
+
+namespace {
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    UpdaterTest() {
+        ClearShellLaunches();
+        SetShellStartsPrograms(false);
+    }
+    ~UpdaterTest() override { SetShellStartsPrograms(true); }
+
+    void ServerIni(const char16_t* section, const char16_t* key, const char16_t* value) {
+        CreateDirectories(folder.Join(u"conf"));
+        WritePrivateProfileString(section, key, value,
+                                  JoinPath({folder.Path(), u"conf", u"server.ini"}));
+    }
+    size_t LogCount(const std::string& text) const {
+        const std::string log = folder.LogUtf8();
+        size_t n = 0;
+        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
+        return n;
+    }
+
+    qntest::TestFolder folder;
+};
+
+TEST_F(UpdaterTest, CheckForUpdatesLogsAndStartsTheUpdaterWithZero) {
+    CheckForUpdates();
+    std::vector<ShellLaunch> launches = ShellLaunches();
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].verb, u"open");
+    EXPECT_EQ(launches[0].file, folder.Join(std::u16string(u"Update") + kExecutableSuffix));
+    EXPECT_EQ(launches[0].parameters, u"0");
+    EXPECT_EQ(launches[0].directory, u"");
+    EXPECT_EQ(LogCount("ShellExecute\r\n"), 1u);
+}
+
+TEST_F(UpdaterTest, TheStandInNotesItsStartInUpdateLog) {
+    const std::u16string name = std::u16string(u"Update") + kExecutableSuffix;
+    ASSERT_TRUE(CopyFile(JoinPath(Utf8ToUtf16(QN_PROGRAM_DIR), name), folder.Join(name), false));
+    MakeExecutable(folder.Join(name));
+    ServerIni(u"AUTOCHECKUPDATE", u"IsAuto", u"2");
+    SetShellStartsPrograms(true);
+    StartAutomaticUpdateCheck();
+    std::string log;
+    for (int i = 0; i < 500 && log.find('\n') == std::string::npos; ++i) {
+        ReadFile(folder.Join(u"Update.log"), log);
+        if (log.find('\n') == std::string::npos) Sleep(10);
+    }
+    // "YYYY-MM-DD hh:mm:ss <program> 16"
+    ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.substr(log.size() - 4), " 16\n") << log;
+    EXPECT_NE(log.find(Utf16ToUtf8(folder.Join(name))), std::string::npos) << log;
+    EXPECT_EQ(log[4], '-');
+    EXPECT_EQ(log[13], ':');
+}
+
+}  // namespace
