@@ -69,7 +69,7 @@ private:
         Span email;  // the first address; folding and search use the whole one
         Span mobile;
         Span foldedName, foldedEmail;  // letters A to Z lowered
-        Span initials;                 // of the name, for mode 3
+        Span initials;                 // of the name, for the sort key
     };
 
     bool ReadBook(CSqlite& db, bool shared, const std::atomic<bool>* cancel);
