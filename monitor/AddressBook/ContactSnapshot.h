@@ -7,7 +7,8 @@
 // A search gives exactly what the statements give: the private book's matches,
 // then the shared book's, each by name as "order by name asc" orders them
 // (ties in the order of the table), with LIKE's matching (a substring, letters
-// A to Z without regard to case, NULL matching nothing).
+// A to Z without regard to case, NULL matching nothing); the pinyin mode reads
+// the names themselves, with the readings table, as the file's search does.
 #pragma once
 
 #include <atomic>
