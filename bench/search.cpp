@@ -14,6 +14,7 @@
 #include "monitor/AddressBook/ContactDirectory.h"
 #include "platform/File.h"
 #include "platform/Format.h"
+#include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -76,6 +77,45 @@ void BM_SearchKeystrokeFromFile(benchmark::State& state) {
     state.counters["found"] = found;
 }
 
+// One keystroke of each mode from the snapshot, side by side in one run: the
+// name search for a common surname, and pinyin texts that find about as many
+// contacts (initials, whole syllables, a mix, a syllable begun).
+struct ModeText {
+    int mode;
+    const char16_t* text;
+};
+const ModeText kModeTexts[] = {
+    {kSearchName, u"张"},        {kSearchPinyin, u"zhang"}, {kSearchPinyin, u"zhangw"},
+    {kSearchPinyin, u"zw"},      {kSearchPinyin, u"zhangwei"}, {kSearchPinyin, u"zhan"},
+    {kSearchPinyin, u"zhang w"}, {kSearchName, u"user"},    {kSearchPinyin, u"wei"},
+};
+
+void BM_SearchKeystrokeByMode(benchmark::State& state) {
+    CContactDirectory dir(DbFor(int(state.range(0))));
+    dir.LoadGroupTrees();
+    dir.WaitForSnapshot();
+    const ModeText& t = kModeTexts[state.range(1)];
+    state.SetLabel("mode " + std::to_string(t.mode) + " " + plat::Utf16ToUtf8(t.text));
+    int found = 0;
+    for (auto _ : state) found = dir.OnEnChangeEditSearch(t.text, true, t.mode);
+    state.counters["found"] = found;
+}
+
+// Resident memory of the trees and the snapshot of both books, read as the
+// showing reads them, above the process before.
+void BM_SnapshotMemory(benchmark::State& state) {
+    const std::u16string db = DbFor(int(state.range(0)));
+    for (auto _ : state) {
+        plat::TrimHeap();
+        const uint64_t before = plat::ResidentBytes();
+        CContactDirectory dir(db);
+        dir.LoadGroupTrees();
+        dir.WaitForSnapshot();
+        plat::TrimHeap();
+        state.counters["MB"] = double(plat::ResidentBytes() - before) / (1024.0 * 1024.0);
+    }
+}
+
 // Showing the book: the group trees and the snapshot, read once per showing.
 void BM_LoadTreesAndSnapshot(benchmark::State& state) {
     CContactDirectory dir(DbFor(int(state.range(0))));
@@ -130,6 +170,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SearchKeystroke)->Apply(Sizes);
 BENCHMARK(BM_SearchKeystrokeFromFile)->Apply(Sizes);
+BENCHMARK(BM_SearchKeystrokeByMode)
+    ->ArgsProduct({{100000}, benchmark::CreateDenseRange(0, int(std::size(kModeTexts)) - 1, 1)})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTreesAndSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3CommandSelect)->Apply(Sizes);
 BENCHMARK(BM_BareSelectInProcess)->Apply(Sizes);

@@ -4,10 +4,11 @@
 #include <atomic>
 
 #include "monitor/AddressBook/ContactSnapshot.h"
-#include "monitor/Store/AddressDbLock.h"
 #include "monitor/Files/Log.h"
-#include "monitor/Text/Pinyin.h"
+#include "monitor/Store/AddressDbLock.h"
 #include "monitor/Store/Sqlite.h"
+#include "monitor/Text/Pinyin.h"
+#include "monitor/Text/PinyinMatch.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -42,8 +43,8 @@ const SearchStatements kSearchStatements[] = {
      u"order by %s",
      u"select cg_id,id,name,email,mobile,sortid from contact_share where email like '%%%s%%' "
      u"ESCAPE '/' order by %s"},
-    // Initials: SQL cannot spell pinyin, so every contact is read and the
-    // initials are matched here.
+    // Pinyin: SQL cannot spell it, so every contact is read and the name is
+    // matched here.
     {u"select cg_id,id,name,email,mobile from contact_self order by %s",
      u"select cg_id,id,name,email,mobile,sortid from contact_share order by %s"},
 };
@@ -199,17 +200,6 @@ std::u16string SortKeyOf(std::u16string_view name) {
 }
 
 std::u16string InitialsOf(std::u16string_view name) { return Initials(name); }
-
-bool HasInitials(std::u16string_view name, std::u16string_view upperLetters) {
-    return Initials(name).find(upperLetters) != std::u16string::npos;
-}
-
-std::u16string UpperAscii(std::u16string_view text) {
-    std::u16string out(text);
-    for (char16_t& c : out)
-        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
-    return out;
-}
 
 std::u16string FirstLetterOf(std::u16string_view name) {
     if (name.empty()) return {};
@@ -593,7 +583,7 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
         ClearList();
         return 0;
     }
-    if (mode < kSearchAll || mode > kSearchInitials) mode = kSearchAll;
+    if (mode < kSearchAll || mode > kSearchPinyin) mode = kSearchAll;
     const std::u16string& dbPath = m_trees.nodes[size_t(m_selected)].record.dbPath;
     StartDeferredSnapshotLoad();  // this keystroke searches the file
     if (m_snapshotDue && m_useSnapshot) LoadSnapshotNow();
@@ -617,11 +607,11 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
     // Mode 0 names the text twice, modes 1 and 2 once, mode 3 not at all.
     auto query = [&](const char16_t* statement) {
         if (mode == kSearchAll) return plat::Format(statement, escaped, escaped, kOrderByName);
-        if (mode == kSearchInitials) return plat::Format(statement, kOrderByName);
+        if (mode == kSearchPinyin) return plat::Format(statement, kOrderByName);
         return plat::Format(statement, escaped, kOrderByName);
     };
     const std::u16string privateQuery = query(s.privateBook), sharedQuery = query(s.sharedBook);
-    const std::u16string initials = mode == kSearchInitials ? UpperAscii(text) : std::u16string();
+    const CPinyinPattern pinyin(mode == kSearchPinyin ? text : std::u16string_view());
     const SharedPath path(dbPath);
     {
         AddressDbLock lock;
@@ -637,7 +627,7 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
                 const ContactColumns columns(db);
                 while (db.Step() == 0) {
                     ContactRecord c = ReadContact(db, columns, shared, 0, path);
-                    if (mode == kSearchInitials && !HasInitials(c.name, initials)) continue;
+                    if (mode == kSearchPinyin && !pinyin.Matches(c.name)) continue;
                     m_read.push_back(std::move(c));
                 }
                 db.Finalize();

@@ -102,9 +102,10 @@ struct ContactRow {
     const std::u16string* company;     // never null
 };
 
-// kSearchInitials: the typed letters, without regard to case, stand anywhere in
-// the pinyin initials of the name ("zs" finds 张三 and 赵爽).
-enum SearchMode { kSearchAll = 0, kSearchName = 1, kSearchAddress = 2, kSearchInitials = 3 };
+// kSearchPinyin: the typed letters spell the name, or a run of its characters,
+// in pinyin by initials, whole readings or a mix of them (CPinyinPattern):
+// "zs", "zhangsan" and "zhangs" find 张三, "zs" also 赵爽.
+enum SearchMode { kSearchAll = 0, kSearchName = 1, kSearchAddress = 2, kSearchPinyin = 3 };
 
 // The letter filter's argument for names that begin with no letter.
 extern const char16_t kLetterOther[];  // "other"
@@ -126,9 +127,6 @@ size_t FirstAddressLength(std::u16string_view email);
 std::u16string SortKeyOf(std::u16string_view name);
 // The pinyin initials of a name, by that table.
 std::u16string InitialsOf(std::u16string_view name);
-// Whether the name's pinyin initials hold the letters (already upper case).
-bool HasInitials(std::u16string_view name, std::u16string_view upperLetters);
-std::u16string UpperAscii(std::u16string_view text);
 // FirstLetterKey by the same table.
 std::u16string FirstLetterOf(std::u16string_view name);
 

@@ -5,6 +5,7 @@
 
 #include "monitor/Files/Log.h"
 #include "monitor/Store/Sqlite.h"
+#include "monitor/Text/PinyinMatch.h"
 
 namespace {
 
@@ -131,9 +132,8 @@ void CContactSnapshot::RankRows() {
 void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<ListedContact>& out,
                               std::vector<uint32_t>& ranks) const {
     const std::u16string part = Fold(text);
-    // Mode 3 reads the name's initials, as the file's search does, and the
-    // typed letters upper-cased.
-    const std::u16string initials = mode == kSearchInitials ? UpperAscii(text) : std::u16string();
+    // Mode 3 spells the name in pinyin, as the file's search does.
+    const CPinyinPattern pinyin(mode == kSearchPinyin ? text : std::u16string_view());
     // The matches first, so that the records are made into room of their
     // exact size: a keystroke that finds every contact must not grow a
     // vector of a hundred thousand records step by step.
@@ -154,8 +154,8 @@ void CContactSnapshot::Search(std::u16string_view text, int mode, std::vector<Li
             case kSearchAddress:
                 match = Contains(at(r.foldedEmail), r.emailNull, part);
                 break;
-            case kSearchInitials:
-                match = at(r.initials).find(initials) != std::u16string_view::npos;
+            case kSearchPinyin:
+                match = !r.nameNull && pinyin.Matches(at(r.name));
                 break;
             default:
                 match = Contains(at(r.foldedEmail), r.emailNull, part) ||

@@ -7,7 +7,8 @@
 // A search gives exactly what the statements give: the private book's matches,
 // then the shared book's, each by name as "order by name asc" orders them
 // (ties in the order of the table), with LIKE's matching (a substring, letters
-// A to Z without regard to case, NULL matching nothing).
+// A to Z without regard to case, NULL matching nothing); the pinyin mode reads
+// the names themselves, with the readings table, as the file's search does.
 #pragma once
 
 #include <atomic>
@@ -69,7 +70,7 @@ private:
         Span email;  // the first address; folding and search use the whole one
         Span mobile;
         Span foldedName, foldedEmail;  // letters A to Z lowered
-        Span initials;                 // of the name, for mode 3
+        Span initials;                 // of the name, for the sort key
     };
 
     bool ReadBook(CSqlite& db, bool shared, const std::atomic<bool>* cancel);

@@ -163,6 +163,17 @@ protected:
     static void PickFromNextMenu(plat::UINT id) {
         WhenMenuOpens([id](BCMenu& m) { EXPECT_TRUE(m.PickItem(id)) << id; });
     }
+    // Picks a search mode from the search-mode menu; the items it showed.
+    std::vector<BCMenu::Item> PickSearchMode(plat::UINT id) {
+        std::vector<BCMenu::Item> items;
+        WhenMenuOpens([&items, id](BCMenu& m) {
+            items = m.Items();
+            EXPECT_TRUE(m.PickItem(id)) << id;
+        });
+        ClickElement(kBookSearchMode);
+        Pump();
+        return items;
+    }
     void TypeInSearch(std::u16string_view text) {
         plat::SetFocus(book->SearchBox().GetSafeHwnd());
         Pump();

@@ -112,7 +112,7 @@ Options ParseOptions(const quillnet::Args& args, bool search) {
             o.json = true;
         } else if (search && a == "--mode" && i + 1 < args.size()) {
             o.mode = std::atoi(args[++i].c_str());
-            if (o.mode < kSearchAll || o.mode > kSearchInitials) o.ok = false;
+            if (o.mode < kSearchAll || o.mode > kSearchPinyin) o.ok = false;
         } else if (search && a == "--group" && i + 1 < args.size()) {
             o.hasGroup = true;
             o.group = std::atoi(args[++i].c_str());

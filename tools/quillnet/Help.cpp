@@ -111,7 +111,8 @@ const std::vector<CommandHelp>& Texts() {
           {"TEXT", "the text to look for; quotes, % and _ match themselves."},
           {"--mode 0|1|2|3",
            "what the text is looked for in: 0 name or address (the default), 1 name, 2 "
-           "address, 3 the pinyin initials of the name (zs finds 张三)."},
+           "address, 3 the name in pinyin, by initials, whole syllables or a mix, polyphones "
+           "read every way (zs, zhangsan, zhangs and zsan find 张三)."},
           {"--group GROUP-ID",
            "the group to select first (default: the group the address book opens on); "
            "without a selected group nothing is found."},

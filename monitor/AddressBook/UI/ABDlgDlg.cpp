@@ -83,7 +83,7 @@ constexpr SearchModeItem kSearchModes[] = {
     {kCmdSearchAll, kSearchAll, u"全部"},
     {kCmdSearchName, kSearchName, u"姓名"},
     {kCmdSearchAddress, kSearchAddress, u"邮箱地址"},
-    {kCmdSearchInitials, kSearchInitials, u"拼音首字母"},
+    {kCmdSearchPinyin, kSearchPinyin, u"拼音"},
 };
 
 std::u16string SysconfigPath() { return JoinPath(ProgramFolder(), kSysconfig); }
@@ -115,6 +115,7 @@ void CABDlgDlg::SetComposeTarget(const ComposeTarget& target) {
 
 void CABDlgDlg::ShowBook() {
     const bool existed = IsWindowVisible(m_hWnd) || IsIconic(m_hWnd);
+    m_searchMode = m_keptSearchMode;
     m_recipients.Clear();
     for (CTreeCtrlEx& list : m_lists) list.DeleteAllItems();
     m_contactList.ShowRows(nullptr);
@@ -335,7 +336,7 @@ LRESULT CABDlgDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 OnSearchChanged();
                 return 0;
             }
-            if (lParam == 0 && id >= kCmdSearchAll && id <= kCmdSearchInitials) {
+            if (lParam == 0 && id >= kCmdSearchAll && id <= kCmdSearchPinyin) {
                 OnCommand(id);
                 return 0;
             }
@@ -682,6 +683,7 @@ std::u16string CABDlgDlg::ResultLabelText() const {
 
 void CABDlgDlg::SetSearchMode(int mode) {
     m_searchMode = mode;
+    if (mode != kSearchPinyin) m_keptSearchMode = mode;
     // Typed text is looked for again the new way at once.
     if (m_searchRules.HasUserText() && !m_searchBox.GetText().empty()) OnSearchChanged();
 }

@@ -57,7 +57,7 @@ enum BookCommand : int {
     kCmdAddGroupTo = 120,
     kCmdAddGroupCc = 121,
     kCmdAddGroupBcc = 122,
-    kCmdSearchInitials = 123,
+    kCmdSearchPinyin = 123,
 };
 
 // What the result indicator shows beside the label.
@@ -163,6 +163,9 @@ private:
     ComposeTarget m_target;
     CComposeTargetGuard m_guard;
     int m_searchMode = kSearchAll;
+    // The last of modes 0 to 2 chosen: the pinyin mode lasts one showing only,
+    // after which the window searches this way again.
+    int m_keptSearchMode = kSearchAll;
     CSearchBoxRules m_searchRules;
     int m_indicator = kResultNone;
     bool m_ignoreTreeSelection = false;

@@ -186,34 +186,50 @@ TEST_F(DirectoryTest, SearchCoversBothBooksWhicheverGroupIsSelected) {
     EXPECT_EQ(dir.OnEnChangeEditSearch(u"x.cn", true, kSearchAll), 20);
 }
 
-TEST_F(DirectoryTest, InitialsSearchMatchesPinyinInitialsWithoutRegardToCase) {
+TEST_F(DirectoryTest, PinyinSearchSpellsTheNameByInitialsSyllablesOrBoth) {
     ExecSql(
         db,
         "INSERT INTO contact_share (cg_id,name,email,mobile,sortid) VALUES "
-        "(5,'赵爽','zs@x.cn','',0), (6,'周思成','zsc@x.cn','',0), (6,'ZS Trading','t@x.cn','',0);"
+        "(5,'赵爽','zs@x.cn','',0), (6,'周思成','zsc@x.cn','',0), (6,'ZS Trading','t@x.cn','',0),"
+        "(6,'单田芳','shan@x.cn','',0), (6,'曾国藩','zeng@x.cn','',0), (6,NULL,'null@x.cn','',0);"
         "INSERT INTO contact_self (cg_id,name,email,mobile) VALUES (2,'张珊','zs2@x.cn','');");
+    dir.LoadGroupTrees();
     struct Case {
         const char* text;
         Strings found;  // sorted
     } cases[] = {
         {"zs", {"ZS Trading", "周思成", "张三", "张珊", "赵爽"}},
         {"ZS", {"ZS Trading", "周思成", "张三", "张珊", "赵爽"}},
+        {"zhangs", {"张三", "张珊"}},
+        {"zhang shan", {"张珊"}},
+        {"zsan", {"张三"}},
         {"sc", {"周思成"}},
-        {"xe", {"王小二"}},  // inside the initials, not only at the start
+        {"xe", {"王小二"}},  // from any character of the name
+        {"an", {"安娜"}},    // never from inside a reading (张三)
+        {"stf", {"单田芳"}},
+        {"dantianfang", {"单田芳"}},
+        {"cgf", {"曾国藩"}},
+        {"zengg", {"曾国藩"}},
         {"zsx", {}},
         // The address is not looked at; other characters stand for themselves.
         {"x.cn", {}},
         {"%", {"100%", "a%b"}},
+        {"oneil", {"O'Neil"}},
+        {" ", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(dir.OnEnChangeEditSearch(U(c.text), true, kSearchInitials), int(c.found.size()));
-        Strings names = Names();
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, c.found);
+        for (bool snapshot : {true, false}) {
+            dir.UseSnapshot(snapshot);
+            EXPECT_EQ(dir.OnEnChangeEditSearch(U(c.text), true, kSearchPinyin),
+                      int(c.found.size()));
+            Strings names = Names();
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, c.found);
+        }
     }
     // Results are presented as any search: shared rows carry their department.
-    dir.OnEnChangeEditSearch(u"zsc", true, kSearchInitials);
+    dir.OnEnChangeEditSearch(u"zsc", true, kSearchPinyin);
     EXPECT_EQ(Rows(), Strings{"周思成|zsc@x.cn|销售部|上海公司"});
 }
 

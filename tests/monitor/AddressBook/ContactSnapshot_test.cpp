@@ -64,7 +64,8 @@ TEST(ContactSnapshot, SearchesGiveWhatTheStatementsGive) {
     fromFile.UseSnapshot(false);
     const char* texts[] = {"a", "A", "alice", "王", "王伟", "x.cn", "X.CN", "mixed", "%", "_",
                            "/", "'", "a_b", "a%", "100%", "@", "zzz", "u", "1", ";b@",
-                           "zs", "WW", "w", "Ww", "wx", "ZS"};
+                           "zs", "WW", "w", "Ww", "wx", "ZS", "wangwei", "wang w", "wangw",
+                           "zhangsan", "zhang'san", "xe", "an", "oneil", "lina", "ln"};
     size_t found = 0;
     for (int mode : {0, 1, 2, 3, 7}) {
         for (const char* text : texts) {
@@ -113,7 +114,7 @@ TEST(ContactSnapshot, ReadOnAWorkerAfterTheFirstListAndStoppedWithTheDirectory) 
     CContactDirectory fromFile(AddressDbPathOf(u"wang@corp.cn"));
     fromFile.UseSnapshot(false);
     fromFile.LoadGroupTrees();
-    const int expected = fromFile.OnEnChangeEditSearch(u"zs", true, kSearchInitials);
+    const int expected = fromFile.OnEnChangeEditSearch(u"zs", true, kSearchPinyin);
     ASSERT_GT(expected, 0);
     {
         auto dir = std::make_unique<CContactDirectory>(AddressDbPathOf(u"wang@corp.cn"));
@@ -122,13 +123,13 @@ TEST(ContactSnapshot, ReadOnAWorkerAfterTheFirstListAndStoppedWithTheDirectory) 
             dir->LoadGroupTrees();
             dir->SelectNode(dir->SelectedNode());
             EXPECT_FALSE(dir->SearchesSnapshot());
-            EXPECT_EQ(dir->OnEnChangeEditSearch(u"zs", true, kSearchInitials), expected);
+            EXPECT_EQ(dir->OnEnChangeEditSearch(u"zs", true, kSearchPinyin), expected);
             EXPECT_EQ(Shown(*dir), Shown(fromFile));
             dir->LoadGroupTrees();  // stops the waiting worker
             dir->SelectNode(dir->SelectedNode());
         }
         ASSERT_TRUE(dir->WaitForSnapshot());
-        EXPECT_EQ(dir->OnEnChangeEditSearch(u"zs", true, kSearchInitials), expected);
+        EXPECT_EQ(dir->OnEnChangeEditSearch(u"zs", true, kSearchPinyin), expected);
         EXPECT_EQ(Shown(*dir), Shown(fromFile));
         AddressDbLock held;
         dir->LoadGroupTrees();

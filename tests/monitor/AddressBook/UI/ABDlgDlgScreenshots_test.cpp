@@ -1,5 +1,5 @@
 // Pictures of the address book window for a person to look at: a department
-// listed, search results, filled recipient lists, the smallest and a larger
+// listed, search results (by name and by pinyin), filled recipient lists, the smallest and a larger
 // window, and both menus open.
 #include "monitor/AddressBook/UI/ABDlgDlg.h"
 #include "platform/window/Screenshot.h"
@@ -70,6 +70,11 @@ TEST_F(BookTest, ScreenshotsOfTheAddressBook) {
     TypeInSearch(u"王");
     shot(u"book_search.png");
     ClickElement(kBookClearSearch);
+    // Pinyin: a whole syllable and an initial.
+    PickSearchMode(kCmdSearchPinyin);
+    TypeInSearch(u"w wei");
+    shot(u"book_search_pinyin.png");
+    ClickElement(kBookClearSearch);
 
     // The two menus, each pictured on the desktop while it is open.
     auto menuShot = [&](const char16_t* name, auto open) {
@@ -92,6 +97,7 @@ TEST_F(BookTest, ScreenshotsOfTheAddressBook) {
     };
     menuShot(u"book_menu_main.png", [&] { ClickElement(kBookMenu); });
     menuShot(u"book_menu_search.png", [&] { ClickElement(kBookSearchMode); });
+    PickSearchMode(kCmdSearchAll);
     SelectGroup(3, true);
     ClickRow(book->ContactList(), 2);
     menuShot(u"book_menu_contact.png", [&] { RightClickRow(book->ContactList(), 2); });

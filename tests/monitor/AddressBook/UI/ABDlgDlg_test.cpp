@@ -199,27 +199,43 @@ TEST_F(BookTest, SearchShowsItsCountAndTheClearButtonGoesBackToTheGroup) {
     EXPECT_EQ(book->ResultLabelText(), u"");
 }
 
-TEST_F(BookTest, SearchModesFromTheMenuIncludingPinyinInitials) {
+TEST_F(BookTest, SearchModesFromTheMenuIncludingPinyin) {
     OpenFor(7);
-    std::vector<BCMenu::Item> items;
-    WhenMenuOpens([&](BCMenu& m) {
-        items = m.Items();
-        m.PickItem(kCmdSearchInitials);
-    });
-    ClickElement(kBookSearchMode);
-    Pump();
+    const std::vector<BCMenu::Item> items = PickSearchMode(kCmdSearchPinyin);
     ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[3].text, u"拼音首字母");
+    EXPECT_EQ(items[2].text, u"邮箱地址");
+    EXPECT_EQ(items[3].text, u"拼音");
+    EXPECT_EQ(items[3].id, 123u);
     EXPECT_TRUE(items[0].flags & MF_CHECKED);
-    EXPECT_EQ(book->SearchMode(), kSearchInitials);
+    EXPECT_EQ(book->SearchMode(), kSearchPinyin);
     TypeInSearch(u"ZS");
     EXPECT_EQ(Listed(), (Strings{"张三", "赵爽"}));
+    Type(u"an", book->SearchBox().GetSafeHwnd());  // "ZSan": an initial, then a syllable
+    EXPECT_EQ(Listed(), Strings{"张三"});
+    EXPECT_EQ(book->ResultLabelText(), u"搜索到联系人 1 个！");
     // Another mode looks for the typed text again at once.
-    PickFromNextMenu(kCmdSearchAddress);
-    ClickElement(kBookSearchMode);
-    Pump();
+    PickSearchMode(kCmdSearchAddress);
     EXPECT_EQ(book->SearchMode(), kSearchAddress);
-    EXPECT_EQ(Listed(), Strings{"赵爽"}) << "zs@yunfan.cn";
+    EXPECT_EQ(Listed(), Strings{});
+}
+
+// Modes 0 to 2 stay from one showing to the next; the pinyin mode lasts one
+// showing, after which the mode chosen before it is back.
+TEST_F(BookTest, ThePinyinModeIsNotKeptForTheNextShowing) {
+    OpenFor(7);
+    PickSearchMode(kCmdSearchName);
+    ClickElement(kBookClose);
+    OpenFor(7);
+    EXPECT_EQ(book->SearchMode(), kSearchName);
+    PickSearchMode(kCmdSearchPinyin);
+    EXPECT_EQ(book->SearchMode(), kSearchPinyin);
+    ClickElement(kBookClose);
+    OpenFor(7);
+    EXPECT_EQ(book->SearchMode(), kSearchName);
+    const std::vector<BCMenu::Item> items = PickSearchMode(kCmdSearchPinyin);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_TRUE(items[1].flags & MF_CHECKED);
+    EXPECT_FALSE(items[3].flags & MF_CHECKED);
 }
 
 TEST_F(BookTest, LettersFilterTheGroupAndEndASearch) {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "monitor/AddressBook/ContactDirectory.h"
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "support/Mailsim.h"
 #include "tools/quillnet/Pty/SignedInBook.h"
@@ -228,6 +230,30 @@ TEST_F(JsonOutputTest, ListsLettersAndSearchesHoldTheTableRows) {
     CompareContacts({"search", kAccount, "张", "--mode", "1", "--group", department, "--shared"},
                     found);
     EXPECT_EQ(CompareContacts({"search", kAccount, "no such name"}, found)["found"].Int(), 0);
+}
+
+// The pinyin mode finds what the address book window's directory finds, in
+// its order: quillnet and the window search the same way.
+TEST_F(JsonOutputTest, PinyinSearchGivesTheWindowsRowsInItsOrder) {
+    plat::SetProgramFolder(plat::Utf8ToUtf16(Company().Folder()));
+    CContactDirectory window(AddressDbPathOf(plat::Utf8ToUtf16(kAccount)));
+    window.LoadGroupTrees();
+    size_t found = 0;
+    for (const char* text : {"wj", "zhang", "wangj", "li na", "l'n", "chen", "zhangs", "x"}) {
+        SCOPED_TRACE(text);
+        const qntest::JsonNode json =
+            CompareContacts({"search", kAccount, text, "--mode", "3"}, "搜索到联系人 N 个！");
+        ASSERT_EQ(window.OnEnChangeEditSearch(plat::Utf8ToUtf16(text), true, kSearchPinyin),
+                  json["found"].Int());
+        const auto& contacts = json["contacts"].items;
+        ASSERT_EQ(window.Rows().size(), contacts.size());
+        for (size_t i = 0; i < contacts.size(); ++i) {
+            EXPECT_EQ(plat::Utf16ToUtf8(window.Rows()[i].record->name), contacts[i]["name"].text);
+            EXPECT_EQ(plat::Utf16ToUtf8(window.Rows()[i].record->email), contacts[i]["email"].text);
+        }
+        found += contacts.size();
+    }
+    EXPECT_GT(found, 20u);
 }
 
 // Every character of the texts survives the JSON form: the export book's
