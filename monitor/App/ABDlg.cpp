@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/App/nullDialog.h"
 #include "monitor/Common/Log.h"
 #include "monitor/Compose/AddressBtnDlg.h"
@@ -128,6 +129,7 @@ bool CABDlgApp::InitInstance() {
     }
     OpenLog();
     m_logOpened = true;
+    RemoveLeftReplies(InFolder(u"http"));
     SwapUpdater();
     CreateSharedFonts();
     if (m_crashHandler) InstallMonitorCrashHandler();
