@@ -182,11 +182,11 @@ class WebHandler(socketserver.BaseRequestHandler):
         elif faults.get("trickle"):
             self.conn.sendall(head)
             for i in range(len(reply)):
-                if self._sleep(faults["trickle"]):
-                    return
                 try:
                     self.conn.sendall(reply[i:i + 1])
                 except OSError:
+                    return
+                if self._sleep(faults["trickle"]):
                     return
         elif faults.get("pause"):
             at = faults.get("pause_at", len(reply) // 2)
