@@ -1,6 +1,7 @@
 // The system's HTTP client in the shape the web calls use it (session options,
 // one request to one server, headers, a body written in pieces, the reply status
-// and header, the reply body read in pieces). Redirects are followed. The
+// and header, the reply body read in pieces). Redirects are followed, except
+// from a secure request to a plain address: that fails the request. The
 // request body is kept until the request ends (a redirect sends it again); the
 // reply is handed on a few pieces at a time. Failures return false (or -1) and
 // set the last error; a request that waits for the server gives up after the
@@ -32,9 +33,11 @@ struct HttpTlsOptions {
 #ifdef _WIN32
 constexpr uint32_t kErrorHttpAborted = 995;     // ERROR_OPERATION_ABORTED
 constexpr uint32_t kErrorHttpTimedOut = 12002;  // ERROR_INTERNET_TIMEOUT
+constexpr uint32_t kErrorHttpInsecureRedirect = 12039;  // ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR
 #else
 constexpr uint32_t kErrorHttpAborted = 125;   // the abort check ended the request
 constexpr uint32_t kErrorHttpTimedOut = 110;  // the server was silent too long
+constexpr uint32_t kErrorHttpInsecureRedirect = 1;  // a secure request sent to a plain address
 #endif
 
 class HttpRequest {

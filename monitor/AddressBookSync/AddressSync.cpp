@@ -1,7 +1,5 @@
 #include "monitor/AddressBookSync/AddressSync.h"
 
-#include <chrono>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -18,6 +16,7 @@
 #include "monitor/Text/TextConvert.h"
 #include "monitor/Account/LoginSettings.h"
 #include "platform/File.h"
+#include "platform/FileClaim.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"
@@ -69,18 +68,15 @@ std::u16string AccountDbPath(std::u16string_view account) {
     return folder.empty() ? folder : plat::JoinPath(folder, u"Address.db");
 }
 
-void RemoveLeftReplies(const std::u16string& folder, int quietSeconds) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const auto now = fs::file_time_type::clock::now();
+void RemoveLeftReplies(const std::u16string& folder) {
     for (const std::u16string& name : plat::ListDirectory(folder)) {
         if (name.rfind(u"httpg_", 0) != 0) continue;
         const std::u16string path = plat::JoinPath(folder, name);
-        const std::string native = plat::NativePath(path);
-        auto written = fs::last_write_time(
-            fs::path(std::u8string(native.begin(), native.end())), error);
-        if (error || now - written < std::chrono::seconds(quietSeconds)) continue;
-        if (plat::DeleteFile(path)) WRITE_LOGF(u"reply file left by an earlier run removed: %s\r\n", name);
+        plat::FileClaim claim;
+        if (!claim.Claim(path, false)) continue;
+        claim.Release();
+        if (plat::DeleteFile(path))
+            WRITE_LOGF(u"reply file left by an earlier run removed: %s\r\n", name);
     }
 }
 
@@ -96,10 +92,9 @@ void CAddressSync::StartCall(SyncCall request) {
     context->notifyWnd = m_windows.MonitorWindow();
     context->dbPath = AccountDbPath(m_values.account);
     context->account = m_values.account;
+    context->shareStamp = request.shareStamp;
 
     const std::u16string replies = plat::JoinPath(plat::ProgramFolder(), u"http");
-    static std::once_flag cleaned;
-    std::call_once(cleaned, [&] { RemoveLeftReplies(replies); });
 
     auto* call = new CWebCall;
     call->m_multipart = false;
@@ -182,7 +177,7 @@ void CAddressSync::SyncShare() {
     plat::PostMessage(progress.Handle(), WM_AB_PROGRESS, kProgressShow, 0);
     // The call hides the progress window when it ends (finish notice 2).
     StartCall({m_values.mailHost, WebPort(), u"api/mailbox/getAddresses", std::move(request.body),
-               2, CallBackSyncShare});
+               2, CallBackSyncShare, progress.ShareStamp()});
 }
 
 void CAddressSync::SignedIn() {
@@ -215,24 +210,10 @@ void CAddressSync::OnSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
             if (wParam != 0) m_windows.ProgressWindow().SetShareStamp(uint32_t(wParam));
             SyncShare();
             break;
-        case EVENT_SHARE: {
-            const uint32_t stamp = m_windows.ProgressWindow().ShareStamp();
-            if (stamp != 0) {
-                std::u16string update =
-                    plat::Format(u"UPDATE web_sync SET vl = %lu WHERE nm='sharetime';", stamp);
-                AddressDbLock lock;
-                CSqlite db;
-                db.Open(AccountDbPath(m_values.account));
-                int rc = db.Exec(update);
-                if (rc != 0)
-                    WriteLogText(
-                        kMonitorSource, __LINE__,
-                        plat::Format(u"update web_sync sharetime fail:%d,%s \r\n", rc, update));
-                db.Close();
-            }
+        case EVENT_SHARE:
+            // The shared book's stamp went in with the book (CSyncContext).
             SignedIn();
             break;
-        }
         case EVENT_SELF:
             SyncCheck(1);
             break;

@@ -34,6 +34,7 @@ struct CSyncContext {
     std::u16string dbPath;  // the account's Address.db
     std::u16string account;
     int32_t isAuto = 0;  // printed by the callbacks' log lines
+    uint32_t shareStamp = 0;  // the shared book's stamp, stored with the book
 };
 
 // Posts an event to the monitor window. An error's text goes on the heap for
@@ -44,11 +45,12 @@ void PostSyncError(plat::HWND monitor, const std::u16string& text);
 // The account's Address.db; empty for an account that cannot name a folder.
 std::u16string AccountDbPath(std::u16string_view account);
 
-// Removes the reply files ("httpg_*") an earlier run left in `folder` (killed
-// in a transfer, or ended before its worker did). A file written to within
-// the last `quietSeconds` may belong to a transfer of another process that is
-// still running, and stays. The first web call of a process does this.
-void RemoveLeftReplies(const std::u16string& folder, int quietSeconds = 120);
+// Removes the reply files ("httpg_*") in `folder` that no running call owns:
+// those an earlier run left (killed in a transfer, or ended before its worker
+// did). A call claims its file while it runs (plat::FileClaim); a file
+// still claimed, by this process or another, stays. The monitor and the
+// headless front end do this as they start.
+void RemoveLeftReplies(const std::u16string& folder);
 
 // What the chain needs of the windows the monitor window owns.
 class CSyncWindows {
@@ -77,6 +79,7 @@ struct SyncCall {
     std::u16string body;
     int finishNotice = 0;
     void (*callback)(CWebCall*) = nullptr;
+    uint32_t shareStamp = 0;  // the shared book's download: the stamp stored with it
 };
 
 class CAddressSync : public CSignInTarget {

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/ProcessPipe.h"
+#include "platform/SystemProgram.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
 
@@ -21,8 +22,12 @@ std::u16string RunNslookup(std::u16string_view name) {
     std::u16string output;
     plat::ProcessPipe pipe;
     // The name goes to the program as one argument of its own; "-type" is the
-    // query-type option of the resolver tool found here.
-    if (!pipe.Start({u"nslookup", u"-type=cname", std::u16string(name)})) return output;
+    // query-type option of the resolver tool found here. The tool is started
+    // by its full path: by its bare name a program of that name in the current
+    // folder would run in its place.
+    const std::u16string program = plat::SystemProgramPath(u"nslookup");
+    if (program.empty() || !pipe.Start({program, u"-type=cname", std::u16string(name)}))
+        return output;
     std::vector<char> buffer(kChunk);
     for (;;) {
         int64_t n = pipe.Read(buffer.data(), buffer.size());

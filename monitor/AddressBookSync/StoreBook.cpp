@@ -969,7 +969,8 @@ int PrivateGroupIdForOne(const CJsonValue& data) {
     return free > INT32_MAX ? 1 : int(free);
 }
 
-int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType) {
+int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType,
+                   uint32_t shareStamp) {
     if (data.Type() != CJsonValue::kObject) return 0;
     return StoreRenewingOnce(path, false, [&](CSqlite& db) {
         // An old file without sortid gets it now: the repair closes and
@@ -985,6 +986,9 @@ int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serve
                     StoreShareContacts(w, db, member, serverType);
                 if (w.Broken()) break;
             }
+            if (!w.Broken() && shareStamp != 0)
+                w.Exec(plat::Format(u"UPDATE web_sync SET vl = %lu WHERE nm='sharetime';",
+                                    shareStamp));
         }
         return w.End();
     });

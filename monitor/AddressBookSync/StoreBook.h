@@ -23,7 +23,10 @@ class CJsonValue;
 // program folder and the book stored into that. The private book's store also
 // reads the whole file first, so damage anywhere is found at the next sync.
 constexpr int kStoreDiskFull = 13;  // SQLite's code for a full disk
-int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType);
+// `shareStamp`, unless 0, becomes web_sync's sharetime in the same transaction
+// as the shared book, so that the two never part.
+int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType,
+                   uint32_t shareStamp = 0);
 int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType);
 
 // The private book's store reads the whole file for damage first. Begun when

@@ -15,6 +15,7 @@
 #include "monitor/Files/Log.h"
 #include "monitor/Mail/MailboxMatch.h"
 #include "platform/File.h"
+#include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
@@ -23,6 +24,8 @@ namespace {
 
 const char16_t kJsonErrorText[] = u"json 解析错误";
 const char16_t kBookNotStoredText[] = u"通讯录保存失败，请稍后重新同步";
+// A server's refusal without a text of its own still names itself.
+const char16_t kServerErrorText[] = u"服务器返回错误（%d），请稍后重新同步！";
 constexpr uint32_t kReadChunk = 1 << 20;
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -259,7 +262,7 @@ struct DownloadRules {
     bool trimToBraces;
     SyncEvent success;
     bool readErrorGoesOn;  // an unreadable reply leads to the next step anyway
-    int (*store)(const CJsonValue& data, const std::u16string& path);
+    int (*store)(const CJsonValue& data, const CSyncContext& context);
 };
 
 const DownloadRules kShareRules = {
@@ -273,8 +276,8 @@ const DownloadRules kShareRules = {
     true,
     EVENT_SHARE,
     false,
-    [](const CJsonValue& data, const std::u16string& path) {
-        return StoreShareBook(data, path, ServerType());
+    [](const CJsonValue& data, const CSyncContext& context) {
+        return StoreShareBook(data, context.dbPath, ServerType(), context.shareStamp);
     },
 };
 
@@ -289,16 +292,18 @@ const DownloadRules kPersonalRules = {
     false,
     EVENT_SELF,
     true,
-    [](const CJsonValue& data, const std::u16string& path) {
-        return StorePersonalBook(data, path, ServerType());
+    [](const CJsonValue& data, const CSyncContext& context) {
+        return StorePersonalBook(data, context.dbPath, ServerType());
     },
 };
 
-// What a failed transfer tells the user. An unbalanced reply fails with its
-// message still saying there was no error; the error's own text says better.
+// What a failed transfer tells the user: its message, else the error's own
+// text; never nothing.
 std::u16string FailureText(const CWebCall* call) {
-    if (call->m_errorMessage.empty() || call->m_errorMessage == WebCallErrorText(0))
-        return WebCallErrorText(call->m_errorId);
+    if (call->m_errorMessage.empty() || call->m_errorMessage == WebCallErrorText(0)) {
+        const std::u16string& text = WebCallErrorText(call->m_errorId);
+        return text.empty() ? WebCallErrorText(1) : text;
+    }
     return call->m_errorMessage;
 }
 
@@ -358,12 +363,13 @@ void DownloadDone(CWebCall* call, const DownloadRules& rules) {
                 if (read) {
                     if (reply.ret != 0) {
                         WRITE_LOGF(rules.serverError, context->isAuto, reply.ret, LogExcerpt(reply.msg));
-                        ending.Error(reply.msg);
+                        ending.Error(reply.msg.empty() ? plat::Format(kServerErrorText, reply.ret)
+                                                       : reply.msg);
                     } else {
                         int stored;
                         {
                             AddressDbLock lock;
-                            stored = rules.store(reply.data, context->dbPath);
+                            stored = rules.store(reply.data, *context);
                         }
                         if (stored != 0) {
                             WRITE_LOGF(u"address book not stored: %d %s\r\n", stored,

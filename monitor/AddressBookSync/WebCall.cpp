@@ -1,6 +1,7 @@
 #include "monitor/AddressBookSync/WebCall.h"
 
 #include <array>
+#include <cctype>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -9,6 +10,9 @@
 #include "monitor/Files/FileCook.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Mail/TlsClient.h"
+#include "platform/Error.h"
+#include "platform/File.h"
+#include "platform/FileClaim.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"
@@ -30,8 +34,6 @@ const std::u16string kErrorTable[] = {
     u"没有错误！",    u"未定义的错误！", u"未知错误！",     u"参数错误！",
     u"打开URL失败！", u"打开文件失败！", u"写入文件失败！",
 };
-
-const char16_t kReplyTooLargeText[] = u"服务器返回的数据过大";
 
 struct Defaults {
     std::mutex lock;
@@ -57,6 +59,38 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 
 bool HasScheme(std::u16string_view host) {
     return StartsWithNoCase(host, u"http://") || StartsWithNoCase(host, u"https://");
+}
+
+// The Location of a redirect reply (status 3xx), trimmed; empty for none.
+std::string RedirectLocation(const std::string& header) {
+    size_t space = header.find(' ');
+    if (space == std::string::npos || header.compare(space + 1, 1, "3") != 0) return {};
+    for (size_t line = header.find('\n'); line != std::string::npos;
+         line = header.find('\n', line + 1)) {
+        static const std::string_view kName = "location:";
+        if (header.size() - line - 1 < kName.size()) break;
+        bool same = true;
+        for (size_t k = 0; k < kName.size() && same; ++k)
+            same = char(std::tolower(static_cast<unsigned char>(header[line + 1 + k]))) == kName[k];
+        if (!same) continue;
+        size_t end = header.find('\n', line + 1);
+        std::string_view value = std::string_view(header).substr(
+            line + 1 + kName.size(),
+            end == std::string::npos ? std::string::npos : end - line - 1 - kName.size());
+        return plat::Utf16ToUtf8(plat::Trim(plat::Utf8ToUtf16(value)));
+    }
+    return {};
+}
+
+// A redirect from an https address to one of another scheme. A location
+// without a scheme of its own keeps the request's.
+bool IsDowngrade(std::string_view from, std::string_view location) {
+    if (!StartsWithNoCase(plat::Utf8ToUtf16(from), u"https:")) return false;
+    size_t colon = location.find(':');
+    size_t slash = location.find('/');
+    if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon))
+        return false;
+    return !StartsWithNoCase(plat::Utf8ToUtf16(location), u"https:");
 }
 
 // A reply body that does not start with "{" is cut to the part from the first
@@ -245,6 +279,12 @@ private:
 
 }  // namespace
 
+const char16_t kReplyTooLargeText[] = u"服务器返回的数据过大";
+const char16_t kReplyCutText[] = u"服务器返回的数据不完整，请稍后重新同步！";
+const char16_t kReplyBrokenText[] = u"服务器返回的数据格式不对，请稍后重新同步！";
+const char16_t kReplyTimedOutText[] = u"服务器响应超时，请稍后重新同步！";
+const char16_t kInsecureRedirectText[] = u"服务器要求转到不加密的地址，已拒绝！";
+
 const std::u16string& WebCallErrorText(int errorId) {
     static const std::u16string empty;
     if (errorId < 0 || size_t(errorId) >= std::size(kErrorTable)) return empty;
@@ -293,7 +333,15 @@ CWebCall::~CWebCall() = default;
 void CWebCall::Run() {
     m_result = false;
     m_replyWork.reset();
+    // The reply file is claimed for as long as the call runs, callback and
+    // all: a sweep at the start of another process (RemoveLeftReplies) then
+    // leaves it alone, and takes any whose owner has gone.
+    plat::FileClaim claim;
+    std::u16string claimed;
     if (m_webData && !m_tempFolder.empty()) {
+        claimed = ReplyPath();
+        if (!claim.Claim(claimed, true))
+            WRITE_LOGF(u"reply file not claimed: %s %s\r\n", claimed, LastErrorText());
         try {
             if (m_method == kGet)
                 m_result = GetData();
@@ -319,6 +367,10 @@ void CWebCall::Run() {
             WRITE_LOG(u"CWebCall callback exception\r\n");
         }
     }
+    // An empty file is only the claim's own (or the empty reply of a cut
+    // one): nothing to keep.
+    claim.Release();
+    if (!claimed.empty() && plat::FileSize(claimed) == 0) plat::DeleteFile(claimed);
     if (m_notifyWnd && m_finishNotice == 2)
         plat::PostMessage(m_notifyWnd, WM_AB_PROGRESS, kProgressHide, 0);
     // What was started on the reply and not taken (a cancelled or failed
@@ -347,6 +399,29 @@ void CWebCall::TooLarge() {
     m_errorMessage = kReplyTooLargeText;
 }
 
+bool CWebCall::PastDeadline() const {
+    return m_deadline != 0 && plat::TickCount64() >= m_deadline;
+}
+
+void CWebCall::TimedOut() {
+    WRITE_LOGF(u"web call not done within %lu s: %s\r\n", uint64_t(m_timeouts.totalMs / 1000),
+               m_path);
+    m_errorId = 4;
+    m_errorMessage = kReplyTimedOutText;
+}
+
+void CWebCall::RefuseReply(const char16_t* why, const char16_t* text) {
+    WRITE_LOG(why);
+    m_errorId = 1;
+    m_errorMessage = text;
+}
+
+void CWebCall::RefuseInsecureRedirect(std::u16string_view location) {
+    WRITE_LOGF(u"redirect from https to a plain address refused: %s\r\n", location);
+    m_errorId = 4;
+    m_errorMessage = kInsecureRedirectText;
+}
+
 void CWebCall::SetError(int errorId) {
     m_errorId = errorId;
     m_errorMessage = WebCallErrorText(errorId);
@@ -366,6 +441,7 @@ std::u16string CWebCall::ReplyPath() const {
 bool CWebCall::PostData() {
     SetError(0);
     uint64_t start = uint64_t(plat::TimeNow());
+    m_deadline = plat::TickCount64() + m_timeouts.totalMs;
     ResolveHost();
     if (SysConfigInt(u"httpself", 1) == 1) {
         SocketOutcome outcome = PostBySocket();
@@ -373,7 +449,9 @@ bool CWebCall::PostData() {
         if (outcome == kSocketStop) return false;
     }
     try {
-        return PostByHttpClient(start);
+        if (PostByHttpClient(start)) return true;
+        if (!IsCancelled() && PastDeadline()) TimedOut();
+        return false;
     } catch (const std::exception& e) {
         m_errorId = 1;
         m_errorMessage = plat::Utf8ToUtf16(e.what()).substr(0, kMaxExceptionText);
@@ -395,11 +473,28 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
         client.SetTimeouts(m_timeouts.socket);
         client.SetReplyLimit(m_replyLimit);
         client.SetBodySink(&sink);
+        client.SetDeadline(m_deadline);
         if (!client.SendRequest(true, target, body, request, header, reply)) {
             sink.Discard();
-            if (!client.ReplyTooLarge()) return kSocketFallBack;
-            TooLarge();
-            return kSocketStop;
+            switch (client.Fault()) {
+                case SocketHttpFault::kNone:
+                    if (!PastDeadline()) return kSocketFallBack;
+                    TimedOut();
+                    return kSocketStop;
+                case SocketHttpFault::kTooLarge:
+                    TooLarge();
+                    return kSocketStop;
+                case SocketHttpFault::kTimedOut:
+                    TimedOut();
+                    return kSocketStop;
+                case SocketHttpFault::kBadChunks:
+                    RefuseReply(u"chunked reply refused: broken\r\n", kReplyBrokenText);
+                    return kSocketStop;
+                case SocketHttpFault::kCutChunks:
+                    RefuseReply(u"chunked reply refused: cut before its last chunk\r\n",
+                                kReplyCutText);
+                    return kSocketStop;
+            }
         }
         if (header.empty()) {
             WRITE_LOG(u"HeaderReceive: is null\r\n");
@@ -407,15 +502,16 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
         }
         if (header.find(" 200 OK") != std::string::npos) break;
         WRITE_LOGF(u"HeaderReceive: %s\r\n", LogExcerpt(header));
-        size_t location = header.find("Location:");
+        const std::string location = RedirectLocation(header);
+        // Whatever follows a redirect, a secure call never goes on in the clear.
+        if (!location.empty() && IsDowngrade(target, location)) {
+            RefuseInsecureRedirect(plat::Utf8ToUtf16(location));
+            return kSocketStop;
+        }
         if (header.find(" 301 Moved Permanently") == std::string::npos ||
-            redirects >= kMaxRedirects || location == std::string::npos)
+            redirects >= kMaxRedirects || location.empty())
             return kSocketFallBack;
-        location += 9;
-        size_t end = header.find("\r\n", location);
-        if (end == std::string::npos) end = header.find('\n', location);
-        target = plat::Utf16ToUtf8(plat::Trim(plat::Utf8ToUtf16(std::string_view(header).substr(
-            location, end == std::string::npos ? std::string::npos : end - location))));
+        target = location;
         ++redirects;
     }
 
@@ -428,8 +524,7 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
     Progress(20);
     if (sink.InFile()) {
         if (!sink.Balanced()) {
-            m_errorId = 1;
-            WRITE_LOG(u"下载数据不完整格式不对\r\n");
+            RefuseReply(u"下载数据不完整格式不对\r\n", kReplyCutText);
             CFileCook empty(kDiskFullNotice);
             empty.Open(path, plat::File::kWrite | plat::File::kCreate | plat::File::kTruncate);
             empty.Close();
@@ -451,9 +546,8 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
     }
     TrimToBraces(reply);
     if (!BracesBalance(reply)) {
-        m_errorId = 1;
         reply.clear();
-        WRITE_LOG(u"下载数据不完整格式不对\r\n");
+        RefuseReply(u"下载数据不完整格式不对\r\n", kReplyCutText);
     }
     if (!reply.empty()) file.Write(reply.data(), uint32_t(reply.size()));
     if (file.IsDiskFull()) {
@@ -521,7 +615,7 @@ bool CWebCall::PostByHttpClient(uint64_t startTime) {
     plat::HttpRequest request;
     request.SetTimeouts(m_timeouts.http);
     request.SetTlsOptions({tls.verify, tls.caFile});
-    request.SetAbortCheck([this] { return IsCancelled(); });
+    request.SetAbortCheck([this] { return IsCancelled() || PastDeadline(); });
     if (!request.Open("POST", host, m_port, secure, m_path)) {
         WRITE_LOGF(u"http post connect: %s %u\r\n%s\r\n", m_host, m_port, LastErrorText());
         SetError(4);
@@ -602,6 +696,10 @@ bool CWebCall::PostByHttpClient(uint64_t startTime) {
     wrote = wrote && writer.Flush();
     if (!wrote || !request.End()) {
         if (IsCancelled()) return StopPost(startTime);
+        if (plat::GetLastError() == plat::kErrorHttpInsecureRedirect) {
+            RefuseInsecureRedirect(m_host);
+            return StopPost(startTime);
+        }
         std::u16string reason = LastErrorText();
         WRITE_LOG(u"httpFile->EndRequest();  false\r\n");
         WRITE_LOGF(u"http post end: %s\r\n", reason);
@@ -652,7 +750,7 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
     ProgressPacer pacer;
     for (;;) {
         // A cancelled download keeps what it has in the file.
-        if (IsCancelled()) return false;
+        if (IsCancelled() || PastDeadline()) return false;
         if (length != 0 && received >= length) break;
         int64_t n = request.Read(chunk.data(), chunk.size());
         if (n == 0) break;
@@ -688,8 +786,10 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
 bool CWebCall::GetData() {
     SetError(0);
     uint64_t start = uint64_t(plat::TimeNow());
+    m_deadline = plat::TickCount64() + m_timeouts.totalMs;
     ResolveHost();
     auto stop = [&] {
+        if (!IsCancelled() && PastDeadline()) TimedOut();
         WRITE_LOGF(u"return false; nPos:%d CWebCall::GetData() time: %lu\r\n", m_lastProgress,
                    uint64_t(plat::TimeNow()) - start);
         return false;
@@ -699,7 +799,7 @@ bool CWebCall::GetData() {
     if (HasScheme(host)) host.erase(0, StartsWithNoCase(host, u"https://") ? 8 : 7);
     plat::HttpRequest request;
     request.SetTimeouts(m_timeouts.http);
-    request.SetAbortCheck([this] { return IsCancelled(); });
+    request.SetAbortCheck([this] { return IsCancelled() || PastDeadline(); });
     if (!request.Open("GET", host, m_port, false, m_path) || !request.Send(0) || !request.End()) {
         if (IsCancelled()) return stop();
         WRITE_LOGF(u"http get request: %s\r\n%s\r\n", url, LastErrorText());

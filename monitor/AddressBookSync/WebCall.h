@@ -51,11 +51,24 @@ public:
 using ReplyReadyFn = std::unique_ptr<CReplyWork> (*)(const CWebCall& call,
                                                      const std::u16string& path);
 
+// The longest a web call takes from its start to the last byte of its reply,
+// however steadily a server keeps sending: room for the largest shared book
+// (100,000 contacts, some 20 MB) on a slow line. Past it the call fails.
+constexpr uint32_t kWebCallLimitMs = 5 * 60 * 1000;
+
 // Time limits of a call; tests make them short.
 struct WebCallTimeouts {
     SocketHttpTimeouts socket;
     plat::HttpTimeouts http;  // the fallback client's session options
+    uint32_t totalMs = kWebCallLimitMs;
 };
+
+// What the user reads when a reply was refused (besides the error table).
+extern const char16_t kReplyTooLargeText[];
+extern const char16_t kReplyCutText[];
+extern const char16_t kReplyBrokenText[];
+extern const char16_t kReplyTimedOutText[];
+extern const char16_t kInsecureRedirectText[];
 
 // The error table: "" outside it.
 const std::u16string& WebCallErrorText(int errorId);
@@ -122,11 +135,18 @@ private:
     enum SocketOutcome { kSocketDone, kSocketFallBack, kSocketStop };
 
     bool IsCancelled() const { return m_cancel && m_cancel->IsSet(); }
+    bool PastDeadline() const;
     void Progress(int percent);
     void ReplyReady(const std::u16string& path);
     void SetError(int errorId);
     // The reply passed m_replyLimit: an error, on every transfer path.
     void TooLarge();
+    // The call took longer than m_timeouts.totalMs.
+    void TimedOut();
+    // A reply that is not whole or not readable.
+    void RefuseReply(const char16_t* why, const char16_t* text);
+    // A secure call that a redirect would take to a plain address.
+    void RefuseInsecureRedirect(std::u16string_view location);
     void ResolveHost();
     std::u16string ReplyPath() const;
     SocketOutcome PostBySocket();
@@ -140,4 +160,5 @@ private:
 
     CancelFlagPtr m_cancel;
     int m_lastProgress = 0;
+    uint64_t m_deadline = 0;  // tick by which the call is over
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/App/ProgramWindows.h"
 #include "monitor/App/nullDialog.h"
 #include "monitor/Files/Log.h"
@@ -129,6 +130,7 @@ bool CABDlgApp::InitInstance() {
     }
     OpenLog();
     m_logOpened = true;
+    RemoveLeftReplies(InFolder(u"http"));
     SwapUpdater();
     CreateSharedFonts();
     if (m_crashHandler) InstallMonitorCrashHandler();

@@ -1,13 +1,15 @@
 #include "monitor/Mail/SocketHttp.h"
 
-
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
 #include "monitor/Files/Log.h"
+#include "monitor/Mail/ChunkedBody.h"
 #include "platform/Format.h"
 #include "platform/Socket.h"
 #include "platform/Text.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -116,6 +118,17 @@ bool ParseHttpUrl(std::string_view url, HttpUrlParts& parts) {
 bool SocketRequestHttp::SendRequest(bool post, std::string_view url, std::string_view body,
                                     std::string& request, std::string& header,
                                     std::string& replyBody) {
+    m_fault = SocketHttpFault::kNone;
+    // Milliseconds left before the deadline (at most `cap`); 0 once it passed.
+    auto left = [this](uint32_t cap) -> uint32_t {
+        if (m_deadline == 0) return cap;
+        const uint64_t now = plat::TickCount64();
+        return now >= m_deadline ? 0 : uint32_t(std::min<uint64_t>(cap, m_deadline - now));
+    };
+    auto timedOut = [this] {
+        m_fault = SocketHttpFault::kTimedOut;
+        return false;
+    };
     HttpUrlParts u;
     if (!ParseHttpUrl(url, u)) return false;
 
@@ -152,12 +165,15 @@ bool SocketRequestHttp::SendRequest(bool post, std::string_view url, std::string
     std::string replyHeader;
     bool lineBlank = true;
     char c;
+    if (left(m_timeouts.stallMs) == 0) return timedOut();
+    socket.SetReceiveTimeout(left(m_timeouts.stallMs));
     while (conn.ReadByte(c)) {
         replyHeader += c;
         if (replyHeader.size() > m_replyLimit) {
-            m_tooLarge = true;
+            m_fault = SocketHttpFault::kTooLarge;
             return false;
         }
+        if (left(1) == 0) return timedOut();
         if (c == '\n') {
             if (lineBlank) break;
             lineBlank = true;
@@ -174,18 +190,47 @@ bool SocketRequestHttp::SendRequest(bool post, std::string_view url, std::string
     if (!streamed && announced > 0 && announced <= m_replyLimit) replyData.reserve(announced);
     std::string buffer(kBodyChunk, '\0');
     size_t received = 0;
+    const bool chunked = IsChunkedReply(replyHeader);
+    ChunkedBody chunks;
+    std::string decoded;
     for (;;) {
-        int64_t n = conn.ReadPiece(buffer.data(), buffer.size(), m_timeouts.plainIdleMs);
-        if (n <= 0) break;
+        if (left(1) == 0) return timedOut();
+        if (u.tls) socket.SetReceiveTimeout(left(m_timeouts.stallMs));
+        int64_t n =
+            conn.ReadPiece(buffer.data(), buffer.size(), left(m_timeouts.plainIdleMs));
+        if (n <= 0) {
+            if (left(1) == 0) return timedOut();
+            break;
+        }
         if (replyHeader.size() + received + size_t(n) > m_replyLimit) {
-            m_tooLarge = true;
+            m_fault = SocketHttpFault::kTooLarge;
             return false;
         }
         received += size_t(n);
-        if (streamed)
-            m_sink->Take(std::string_view(buffer.data(), size_t(n)));
-        else
-            replyData.append(buffer.data(), size_t(n));
+        std::string_view piece(buffer.data(), size_t(n));
+        ChunkedBody::State state = ChunkedBody::kMore;
+        if (chunked) {
+            decoded.clear();
+            state = chunks.Feed(piece, decoded);
+            if (state == ChunkedBody::kBad) {
+                WRITE_LOG(u"SocketRequestHttp: the chunked reply is broken\r\n");
+                m_fault = SocketHttpFault::kBadChunks;
+                return false;
+            }
+            piece = decoded;
+        }
+        if (!piece.empty()) {
+            if (streamed)
+                m_sink->Take(piece);
+            else
+                replyData.append(piece);
+        }
+        if (state == ChunkedBody::kDone) break;
+    }
+    if (chunked && !chunks.Whole()) {
+        WRITE_LOG(u"SocketRequestHttp: the chunked reply ended before its last chunk\r\n");
+        m_fault = SocketHttpFault::kCutChunks;
+        return false;
     }
 
     tls.Shutdown();

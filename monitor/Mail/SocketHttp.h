@@ -1,5 +1,5 @@
 // The monitor's own HTTP/1.0 client: one request over one TCP connection, plain
-// or TLS, with the whole reply collected in memory. The web calls send every
+// or TLS, with the whole reply collected in memory (a chunked body decoded). The web calls send every
 // POST through it first. It keeps no state between requests.
 #pragma once
 
@@ -31,6 +31,15 @@ struct SocketHttpTimeouts {
     uint32_t stallMs = 290000;
 };
 
+// Why a request failed, when the reply itself was at fault.
+enum class SocketHttpFault {
+    kNone,
+    kTooLarge,    // longer than the limit
+    kBadChunks,   // a chunked body that is no chunked body
+    kCutChunks,   // a chunked body that ended before its last chunk
+    kTimedOut,    // the deadline passed before the reply was whole
+};
+
 // Takes a reply body piece by piece as it arrives instead of the body being
 // collected in memory.
 class HttpBodySink {
@@ -57,6 +66,9 @@ public:
     // The body of a reply whose header the sink accepts goes to the sink, and
     // the `replyBody` of SendRequest stays empty. The limit still applies.
     void SetBodySink(HttpBodySink* sink) { m_sink = sink; }
+    // The tick (plat::TickCount64) by which the whole reply must be in, however
+    // steadily it arrives; 0 for none.
+    void SetDeadline(uint64_t tick) { m_deadline = tick; }
 
     // True when the exchange completed: `request` holds what was sent, `header`
     // and `body` what came back (an empty header is still a completed exchange).
@@ -65,12 +77,16 @@ public:
                      std::string& header, std::string& replyBody);
     // After a failed SendRequest: the reply passed the limit. No other client
     // should then fetch it again.
-    bool ReplyTooLarge() const { return m_tooLarge; }
+    bool ReplyTooLarge() const { return m_fault == SocketHttpFault::kTooLarge; }
+    // After a failed SendRequest: what was wrong with the reply, if anything.
+    // A chunked body is decoded; one that is broken or cut fails whole.
+    SocketHttpFault Fault() const { return m_fault; }
 
 private:
     SocketHttpTimeouts m_timeouts;
     size_t m_replyLimit = kDefaultReplyLimit;
-    bool m_tooLarge = false;
+    SocketHttpFault m_fault = SocketHttpFault::kNone;
+    uint64_t m_deadline = 0;
     std::optional<TlsSettings> m_tls;
     HttpBodySink* m_sink = nullptr;
 };

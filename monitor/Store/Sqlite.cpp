@@ -26,6 +26,10 @@ const char16_t kAddShareSortid[] =
 const char16_t kAddSelfSortid[] =
     u"Alter table contact_self add column 'sortid' INTEGER default 0;";
 
+// How long a statement waits for another connection's lock (a backup tool or
+// an indexer reading the file, another of our own stores) before it fails.
+constexpr int kBusyWaitMs = 5000;
+
 std::atomic<SqliteClock> g_clock{nullptr};
 std::atomic<SqliteSyncMode> g_syncMode{SqliteSyncMode::kDurable};
 std::atomic<SqliteSpaceCheck> g_spaceCheck{nullptr};
@@ -135,6 +139,7 @@ int CSqlite::Open(const char16_t* path) {
     int rc = sqlite3_open_v2(plat::Utf16ToUtf8(m_path).c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
+    if (rc == SQLITE_OK) sqlite3_busy_timeout(db, kBusyWaitMs);
     if (rc == SQLITE_OK && !existed) sqlite3_exec(db, "PRAGMA encoding = 'UTF-16';", nullptr,
                                                   nullptr, nullptr);
     if (rc == SQLITE_OK) {

@@ -64,6 +64,10 @@ uint32_t ErrorOf(CURLcode code, long osErrno) {
             return osErrno ? uint32_t(osErrno) : uint32_t(ECONNRESET);
         case CURLE_SEND_ERROR:
             return osErrno ? uint32_t(osErrno) : uint32_t(EPIPE);
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            // Only a redirect names a scheme we did not: one a secure request
+            // may not follow.
+            return kErrorHttpInsecureRedirect;
         default:
             return osErrno ? uint32_t(osErrno) : uint32_t(EIO);
     }
@@ -358,6 +362,10 @@ bool HttpRequest::Send(uint64_t contentLength) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(e, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+    // A secure request is never followed to a plain address: its body (the
+    // sign-in's pcode) would go out in the clear.
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
+                     d.url.rfind("https:", 0) == 0 ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Impl::OnSeek);
     curl_easy_setopt(e, CURLOPT_SEEKDATA, &d);
     if (d.verb == "POST") {

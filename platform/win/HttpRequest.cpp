@@ -2,7 +2,7 @@
 // (AsyncInternet.h), so that the abort check and the session's time-outs hold
 // while the server is silent. Redirects are followed here, not by WinINet: it
 // would turn a redirected POST into a GET without its body. The request goes
-// again, body and all, at most ten times.
+// again, body and all, at most ten times, and never from https to http.
 #include "platform/HttpRequest.h"
 
 #include <algorithm>
@@ -282,6 +282,9 @@ bool HttpRequest::End() {
         Target next;
         if (hops == kMaxRedirects || !RedirectTarget(d.target, location, next))
             return win::FailWith(ERROR_HTTP_REDIRECT_FAILED);
+        // A secure request is never followed to a plain address: its body
+        // would go out in the clear.
+        if (d.target.secure && !next.secure) return win::FailWith(kErrorHttpInsecureRedirect);
         if (d.Aborted() || !d.Follow(status, next)) return false;
     }
     d.headerDone = true;

@@ -90,6 +90,19 @@ def unbalance(body):
     return body[:end] + body[end + 1:] if end >= 0 else body + b"{"
 
 
+def chunked(head, body, size):
+    """The reply as HTTP/1.1 with its body in chunks of `size` bytes and no
+    Content-Length, as a server does that ignores the client's HTTP/1.0."""
+    lines = [l for l in head.decode("latin-1").split("\r\n")
+             if l and not l.lower().startswith("content-length:")]
+    lines[0] = lines[0].replace("HTTP/1.0", "HTTP/1.1", 1)
+    out = ("\r\n".join(lines) + "\r\nTransfer-Encoding: chunked\r\n\r\n").encode("latin-1")
+    for at in range(0, len(body), size):
+        piece = body[at:at + size]
+        out += b"%x\r\n" % len(piece) + piece + b"\r\n"
+    return out + b"0\r\n\r\n"
+
+
 class WebHandler(socketserver.BaseRequestHandler):
     def handle(self):
         state = self.server.state
@@ -142,6 +155,11 @@ class WebHandler(socketserver.BaseRequestHandler):
             state.record(entry)
             self._redirect(302, 0, target, headers)
             return
+        if faults.get("downgrade") and self.server.tls is not None:
+            entry["status"] = faults["downgrade"]
+            state.record(entry)
+            self._redirect(faults["downgrade"], 0, target, headers, plain=True)
+            return
 
         status, reply = self._reply(method, kind, body, config, faults)
         entry["status"] = status
@@ -159,7 +177,18 @@ class WebHandler(socketserver.BaseRequestHandler):
             if self._sleep(faults["delay"]):
                 return
         head, reply = response(faults.get("status", status), reply)
-        if faults.get("pause"):
+        if faults.get("chunked"):
+            self.conn.sendall(chunked(head, reply, faults["chunked"]))
+        elif faults.get("trickle"):
+            self.conn.sendall(head)
+            for i in range(len(reply)):
+                try:
+                    self.conn.sendall(reply[i:i + 1])
+                except OSError:
+                    return
+                if self._sleep(faults["trickle"]):
+                    return
+        elif faults.get("pause"):
             at = faults.get("pause_at", len(reply) // 2)
             self.conn.sendall(head + reply[:at])
             if self._sleep(faults["pause"]):
@@ -178,15 +207,16 @@ class WebHandler(socketserver.BaseRequestHandler):
             reply = {"ret": faults["ret"], "msg": faults.get("msg", "服务器错误"), "data": {}}
         return 200, reply
 
-    def _redirect(self, status, hops, target, headers):
-        # Back to the name the client used for this server, without its port.
+    def _redirect(self, status, hops, target, headers, plain=False):
+        # Back to the name the client used for this server, without its port;
+        # `plain`: to the plain listener instead.
         host = "127.0.0.1"
         for name, value in headers:
             if name.lower() == "host" and value and not value.startswith("["):
                 host = value.split(":", 1)[0]
-        scheme = "https" if self.server.tls is not None else "http"
-        location = "%s://%s:%d/hop/%d%s" % (scheme, host, self.server.server_address[1],
-                                            hops, target)
+        scheme = "https" if self.server.tls is not None and not plain else "http"
+        port = self.server.state.ports["http"] if plain else self.server.server_address[1]
+        location = "%s://%s:%d/hop/%d%s" % (scheme, host, port, hops, target)
         head, body = response(status, b'{"moved":true}', ["Location: " + location])
         self.conn.sendall(head + body)
 

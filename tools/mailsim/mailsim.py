@@ -315,6 +315,7 @@ def main(argv):
             shutil.rmtree(scratch, ignore_errors=True)
         return 1
 
+    state.ports = {s.name: s.server_address[1] for s in servers}
     for server in servers:
         threading.Thread(target=server.serve_forever, args=(0.2,), daemon=True).start()
     out = Output()

@@ -18,6 +18,7 @@ FAULT_KEYS = {
     "unbalanced": bool, "redirect301": int, "redirect302": bool, "status": int,
     "delay": (int, float), "pause": (int, float), "pause_at": int,
     "silent": bool, "drop": bool, "ret": int, "msg": str, "body": str,
+    "downgrade": int, "chunked": int, "trickle": (int, float),
 }
 
 DEFAULTS = {
@@ -97,6 +98,7 @@ class State:
     def __init__(self):
         self.lock = threading.Lock()
         self.stop = threading.Event()
+        self.ports = {}
         self.config = copy.deepcopy(DEFAULTS)
         self.shared_book = Book()
         self.private_books = {}  # file name -> Book

@@ -181,6 +181,7 @@ int Signin(const quillnet::Args& args) {
 
     MakeProgramFolders();
     OpenLog();
+    RemoveLeftReplies(plat::JoinPath(plat::ProgramFolder(), u"http"));
     ConsoleProgress progress;
     CHeadlessSync windows(&progress);
     CAddressSync sync(windows);
@@ -206,6 +207,7 @@ int Sync(const quillnet::Args& args) {
     }
     MakeProgramFolders();
     OpenLog();
+    RemoveLeftReplies(plat::JoinPath(plat::ProgramFolder(), u"http"));
     const ServerSettings settings = ReadServerSettings();
     // The server type of this account's last sign-in; for another account's
     // saved login the discovery tells it again.

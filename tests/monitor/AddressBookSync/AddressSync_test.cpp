@@ -153,25 +153,23 @@ TEST_F(AddressSyncTest, TheProgressWindowShowsEachStep) {
     EXPECT_EQ(progress.Text(), u"正在检测共享通讯录是否更新...");
 }
 
-TEST_F(AddressSyncTest, TheEndOfTheChainStoresTheStampAndSignsIn) {
+// The stamp goes with the shared book's download, to be stored with the book;
+// the end of the chain only signs in (a kill between the two would otherwise
+// leave the new book with the old stamp).
+TEST_F(AddressSyncTest, TheShareCallCarriesTheStampAndTheEndSignsIn) {
+    synctest::ExecSql(db, "UPDATE web_sync SET vl=1700000000 WHERE nm='sharetime'");
     sync.SetSignInValues({kAccount, u"pw", u"127.0.0.1", u""});
     windows.SetLoginWindowOpen(true);
     sync.OnSyncEvent(1717200123, EVENT_CHECKB);
     EXPECT_EQ(windows.ProgressWindow().ShareStamp(), 1717200123u);
+    ASSERT_EQ(sync.calls.size(), 1u);
+    EXPECT_EQ(sync.calls[0].shareStamp, 1717200123u);
     plat::ShowWindow(windows.ProgressWindow().Handle(), plat::SW_SHOW);
     sync.OnSyncEvent(0, EVENT_SHARE);
-    EXPECT_EQ(Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'"), Strings{"1717200123"});
+    EXPECT_EQ(Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'"), Strings{"1700000000"});
     EXPECT_TRUE(windows.SignedIn());
     EXPECT_FALSE(windows.LoginWindowOpen());
     EXPECT_FALSE(plat::IsWindowVisible(windows.ProgressWindow().Handle()));
-
-    // A failed update is only logged.
-    synctest::ExecSql(db, "DROP TABLE web_sync");
-    sync.OnSyncEvent(0, EVENT_SHARE);
-    EXPECT_NE(folder.LogUtf8().find(
-                  "update web_sync sharetime fail:1,UPDATE web_sync SET vl = 1717200123 WHERE "
-                  "nm='sharetime'; "),
-              std::string::npos);
 }
 
 TEST_F(AddressSyncTest, FailuresGoToAtMostTenBubbleTips) {

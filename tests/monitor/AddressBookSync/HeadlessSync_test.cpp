@@ -288,7 +288,7 @@ TEST_P(SyncChainTest, OutcomesOfEachStep) {
         {R"({"unbalanced": true, "on": ["share"]})",
          CHeadlessSync::kFailed,
          {"personal", "check", "share"},
-         "未定义的错误！",
+         "服务器返回的数据不完整，请稍后重新同步！",
          "",
          "0"},
     };

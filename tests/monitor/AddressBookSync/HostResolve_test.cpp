@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "platform/File.h"
+#include "platform/Path.h"
 #include "platform/ProcessPipe.h"
+#include "platform/ProcessStart.h"
+#include "platform/SystemProgram.h"
 #include "platform/Text.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -168,6 +176,44 @@ TEST(RunNslookup, ReportsNoCanonicalNameForANameThatCannotExist) {
     }
     EXPECT_FALSE(output.empty());
     EXPECT_EQ(CanonicalNameOf(output), u"");
+}
+
+// A program named like the resolver in the current folder (on Linux, also
+// with the current folder on the search path, as "." or an empty entry) is
+// never the one that runs.
+TEST(RunNslookup, APlantedResolverInTheCurrentFolderNeverRuns) {
+    qntest::TempDir folder;
+#ifdef _WIN32
+    const std::u16string planted = folder.Join(u"nslookup.exe");
+#else
+    const std::u16string planted = folder.Join(u"nslookup");
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", (".::" + savedPath).c_str(), 1);
+#endif
+    ASSERT_TRUE(plat::CopyFile(plat::Utf8ToUtf16(QN_STANDIN), planted, false));
+    ASSERT_TRUE(plat::MakeExecutable(planted));
+    const auto savedFolder = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(plat::NativePath(folder.Path())));
+
+    std::u16string output = RunNslookup(u"mail.example.com");
+    const std::u16string program = plat::SystemProgramPath(u"nslookup");
+
+    std::filesystem::current_path(savedFolder);
+#ifndef _WIN32
+    setenv("PATH", savedPath.c_str(), 1);
+#endif
+    EXPECT_FALSE(plat::FileExists(folder.Join(u"planted.txt")));
+    EXPECT_EQ(output.find(u"planted"), std::u16string::npos) << plat::Utf16ToUtf8(output);
+    // Found by a full path outside the planted folder, or not at all.
+    if (!program.empty()) {
+        EXPECT_NE(plat::FolderOf(program), folder.Path());
+#ifdef _WIN32
+        EXPECT_EQ(program.find(u':'), 1u) << plat::Utf16ToUtf8(program);
+#else
+        EXPECT_EQ(program.front(), u'/');
+#endif
+    }
 }
 
 }  // namespace

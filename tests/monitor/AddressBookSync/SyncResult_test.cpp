@@ -177,6 +177,9 @@ TEST_F(SyncCallbacksTest, SharedDownloadOutcomes) {
     } failures[] = {
         {R"({"ret":7,"msg":"签名错误","data":{}})", 0, "4 签名错误",
          "nIsAuto:0  errorno:7   errormsg:签名错误"},
+        // A refusal without a text of its own still names itself.
+        {R"({"ret":7,"data":{}})", 0, "4 服务器返回错误（7），请稍后重新同步！",
+         "nIsAuto:0  errorno:7   errormsg:\r\n"},
         {"", 4, "4 打开URL失败！", "nIsAuto:0  m_errorId:4   打开URL失败！"},
         {"no json here", 0, "4 json 解析错误", "CallBackSyncShare exception"},
     };
@@ -189,6 +192,24 @@ TEST_F(SyncCallbacksTest, SharedDownloadOutcomes) {
         EXPECT_FALSE(ReplyKept());
     }
     EXPECT_EQ(Rows(db, "SELECT name FROM contact_share"), Strings{"王伟"});
+}
+
+// The shared book and its stamp change together, in the callback that stores
+// the book: nothing is left for a later step that a kill could prevent.
+TEST_F(SyncCallbacksTest, TheSharedBookAndItsStampAreStoredTogether) {
+    synctest::ExecSql(db, "UPDATE web_sync SET vl=1700000000 WHERE nm='sharetime'");
+    auto call = Call(R"({"ret":0,"msg":"","data":{"addresses":[{"name":"new"}]}})");
+    std::static_pointer_cast<CSyncContext>(call->m_context)->shareStamp = 1717200123;
+    CallBackSyncShare(call.get());
+    EXPECT_EQ(Rows(db, "SELECT name FROM contact_share"), Strings{"new"});
+    EXPECT_EQ(Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'"), Strings{"1717200123"});
+    EXPECT_EQ(Got(), Strings{"2 0"});
+
+    // A reply without a book to store keeps the old stamp too.
+    call = Call(R"({"ret":0,"msg":"","data":"none"})");
+    std::static_pointer_cast<CSyncContext>(call->m_context)->shareStamp = 1717300000;
+    CallBackSyncShare(call.get());
+    EXPECT_EQ(Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'"), Strings{"1717200123"});
 }
 
 TEST_F(SyncCallbacksTest, CancelBeforeAndDuringADownload) {

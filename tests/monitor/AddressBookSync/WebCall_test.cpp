@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/AddressBookSync/WebProgress.h"
 #include "platform/window/sim/SimDesktop.h"
 #include "platform/Profile.h"
@@ -302,8 +303,8 @@ TEST_F(WebCallTest, SocketRepliesAreCutToTheirBraces) {
         auto outcome = RunPost();
         EXPECT_EQ(outcome->result, c.result);
         EXPECT_EQ(outcome->errorId, c.errorId);
-        // The unbalanced reply keeps entry 0 as its text.
-        EXPECT_EQ(outcome->message, u"没有错误！");
+        // A cut reply names its reason to the user.
+        EXPECT_EQ(outcome->message, c.errorId == 1 ? kReplyCutText : u"没有错误！");
         EXPECT_FALSE(outcome->content.empty());
         EXPECT_EQ(outcome->reply, c.reply);
     }
@@ -602,6 +603,110 @@ TEST_F(WebCallTest, ACancelDuringTheDownloadLeavesNoPartialFile) {
     // A partial reply is no reply, and may be what keeps the disk full.
     EXPECT_FALSE(plat::FileExists(ReplyFile(outcome->thread)));
     EXPECT_NE(m_folder.LogUtf8().find("return false; nPos:70 CWebCall::PostData()"),
+              std::string::npos);
+}
+
+// A secure call is never taken to a plain address, by either client: the
+// request, and the sign-in's pcode in it, never reaches the plain listener.
+TEST_F(WebCallTest, ASecureCallIsNeverRedirectedToPlainHttp) {
+    for (const char16_t* self : {u"1", u"0"}) {
+        for (int status : {301, 302}) {
+            SCOPED_TRACE(plat::Utf16ToUtf8(self) + " " + std::to_string(status));
+            Config(u"httpself", self);
+            ASSERT_TRUE(s_sim->SetFaults("{\"downgrade\": " + std::to_string(status) + "}"));
+            auto outcome = RunPost([&](CWebCall* c) {
+                c->m_host = u"https://localhost";
+                c->m_port = s_sim->Port("https");
+            });
+            EXPECT_FALSE(outcome->result);
+            EXPECT_EQ(outcome->errorId, 4);
+            EXPECT_EQ(outcome->message, kInsecureRedirectText);
+            auto requests = s_sim->WebRequests();
+            EXPECT_FALSE(requests.empty());
+            for (const auto& r : requests) EXPECT_EQ(r["listener"].text, "https");
+        }
+    }
+    EXPECT_NE(m_folder.LogUtf8().find("redirect from https to a plain address refused"),
+              std::string::npos);
+}
+
+// A server that answers in chunks anyway: what is stored is the body itself,
+// characters split at the chunks' edges whole again, on either client.
+TEST_F(WebCallTest, AChunkedReplyIsStoredAsItsBody) {
+    std::string body = "{\"ret\":0,\"data\":{\"addresses\":[";
+    for (int i = 0; i < 20; ++i)
+        body += std::string(i ? "," : "") + "{\"name\":\"王伟" + std::to_string(i) +
+                "\",\"email\":\"u" + std::to_string(i) + "@corp.test\"}";
+    body += "]}}";
+    for (const char16_t* self : {u"1", u"0"}) {
+        for (int chunk : {50, 7}) {
+            SCOPED_TRACE(plat::Utf16ToUtf8(self) + " " + std::to_string(chunk));
+            Config(u"httpself", self);
+            ASSERT_TRUE(s_sim->SetFaults("{\"chunked\": " + std::to_string(chunk) +
+                                         ", \"body\": " + qntest::JsonQuote(body) + "}"));
+            auto outcome = RunPost();
+            EXPECT_TRUE(outcome->result);
+            EXPECT_EQ(outcome->errorId, 0);
+            EXPECT_EQ(outcome->reply, body);
+        }
+    }
+}
+
+// A reply that keeps coming a byte at a time ends at the call's own limit,
+// told as such, with no part of it left on disk.
+TEST_F(WebCallTest, AReplyThatNeverEndsFailsAtTheCallsLimit) {
+    const std::string body = "{\"data\":\"" + std::string(100, 'x') + "\"}";
+    ASSERT_TRUE(s_sim->SetFaults("{\"trickle\": 0.1, \"body\": " + qntest::JsonQuote(body) + "}"));
+#ifdef _WIN32
+    // Wine's system client fails a read that has to wait for more of a body
+    // at once (error 1), long before any limit: only our own client is held
+    // to the limit here.
+    for (const char16_t* self : {u"1"}) {
+#else
+    for (const char16_t* self : {u"1", u"0"}) {
+#endif
+        SCOPED_TRACE(plat::Utf16ToUtf8(self));
+        Config(u"httpself", self);
+        auto outcome = RunPost([](CWebCall* c) { c->m_timeouts.totalMs = 1500; });
+        EXPECT_FALSE(outcome->result);
+        EXPECT_EQ(outcome->errorId, 4);
+        EXPECT_EQ(outcome->message, kReplyTimedOutText) << m_folder.LogUtf8();
+        EXPECT_TRUE(plat::ListDirectory(m_http).empty());
+    }
+    EXPECT_NE(m_folder.LogUtf8().find("web call not done within 1 s"), std::string::npos);
+    EXPECT_EQ(kWebCallLimitMs, 300000u);  // the figure the README states
+}
+
+// A call claims its reply file while it runs: a sweep leaves it alone and
+// takes the one a call that is gone left behind, however new.
+TEST_F(WebCallTest, TheSweepTakesOnlyRepliesNoRunningCallOwns) {
+    const std::u16string left = plat::JoinPath(m_http, u"httpg_4000000001");
+    ASSERT_TRUE(plat::WriteFile(left, "{\"part"));
+    Config(u"httpself", u"0");
+    std::string body = "{\"data\":\"" + std::string(3000, 'x') + "\"}";
+    ASSERT_TRUE(s_sim->SetFaults("{\"body\": " + qntest::JsonQuote(body) +
+                                 ", \"pause\": 60, \"pause_at\": 2500}"));
+    std::shared_ptr<Outcome> outcome;
+    CWebCall* call = NewCall(outcome);
+    call->m_timeouts.http.receiveMs = 60000;
+    CancelFlagPtr cancel = call->CancelFlag();
+    ASSERT_TRUE(call->Start());
+    std::u16string running;
+    uint64_t guard = plat::TickCount64() + 30000;
+    while (running.empty() && plat::TickCount64() < guard) {
+        for (const auto& name : plat::ListDirectory(m_http)) {
+            std::u16string path = plat::JoinPath(m_http, name);
+            if (path != left && plat::FileSize(path) >= 2500) running = path;
+        }
+        std::this_thread::yield();
+    }
+    ASSERT_FALSE(running.empty());
+    RemoveLeftReplies(m_http);
+    EXPECT_FALSE(plat::FileExists(left));
+    EXPECT_TRUE(plat::FileExists(running));
+    cancel->Set();
+    ASSERT_TRUE(CThread::WaitForWorkers(60000));
+    EXPECT_NE(m_folder.LogUtf8().find("reply file left by an earlier run removed: httpg_4000000001"),
               std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include "support/TestCerts.h"
 #include "support/Mailsim.h"
 #include "support/TestFolder.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -171,6 +172,63 @@ TEST(SocketRequestHttp, HeaderAndBodyEndWhereTheServerStops) {
             client.SendRequest(true, Local(server.Port(), "/x"), "&a=1", request, header, body));
         EXPECT_EQ(header, c.header);
         EXPECT_EQ(body, c.body);
+    }
+}
+
+// A server that answers an HTTP/1.0 request in chunks anyway: the body is
+// decoded, and one that is broken or cut fails whole, saying why.
+TEST(SocketRequestHttp, AChunkedReplyIsDecodedOrRefusedWhole) {
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool ok;
+        SocketHttpFault fault;
+        std::string body;
+    } cases[] = {
+        {"whole", head + "8\r\n{\"n\":\"\xE7\x8E\r\n3\r\n\x8B\"}\r\n0\r\n\r\n", true,
+         SocketHttpFault::kNone, "{\"n\":\"\xE7\x8E\x8B\"}"},
+        {"broken", head + "7\r\n{\"n\":1}\r\nzz\r\n", false, SocketHttpFault::kBadChunks, ""},
+        {"cut", head + "7\r\n{\"n\":1}\r\n", false, SocketHttpFault::kCutChunks, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server([&](plat::Socket& peer) {
+            LoopbackServer::ReadRequest(peer);
+            peer.SendAll(c.reply);
+        });
+        SocketRequestHttp client;
+        client.SetTimeouts(ShortTimeouts());
+        std::string request, header, body = "untouched";
+        ASSERT_EQ(client.SendRequest(true, Local(server.Port(), "/x"), "&a=1", request, header, body),
+                  c.ok);
+        EXPECT_EQ(client.Fault(), c.fault);
+        EXPECT_EQ(body, c.ok ? c.body : "untouched");
+    }
+}
+
+// A reply that keeps coming a byte at a time ends at the deadline, whatever
+// the silence limits say.
+TEST(SocketRequestHttp, AReplyThatNeverEndsEndsAtTheDeadline) {
+    for (bool inHeader : {true, false}) {
+        SCOPED_TRACE(inHeader ? "in the header" : "in the body");
+        LoopbackServer server([&](plat::Socket& peer) {
+            LoopbackServer::ReadRequest(peer);
+            if (!inHeader) peer.SendAll(std::string_view("HTTP/1.0 200 OK\r\n\r\n"));
+            // At most half a minute of bytes, ten a second, until the client leaves.
+            for (int i = 0; i < 300 && peer.SendAll(std::string_view("x")); ++i)
+                plat::Sleep(100);
+        });
+        SocketRequestHttp client;
+        SocketHttpTimeouts timeouts = ShortTimeouts();
+        timeouts.plainIdleMs = 2000;
+        timeouts.stallMs = 2000;
+        client.SetTimeouts(timeouts);
+        client.SetDeadline(plat::TickCount64() + 500);
+        std::string request, header, body;
+        EXPECT_FALSE(
+            client.SendRequest(true, Local(server.Port(), "/x"), "&a=1", request, header, body));
+        EXPECT_EQ(client.Fault(), SocketHttpFault::kTimedOut);
     }
 }
 

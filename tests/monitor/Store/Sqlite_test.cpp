@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/CrashVfs.h"
 #include "support/StoreSupport.h"
 #include "monitor/Store/SqlText.h"
@@ -43,6 +45,36 @@ TEST(Sqlite, OpenAppliesTheSpeedSettings) {
     // FULL: a power cut must not damage the file (it once was OFF).
     EXPECT_EQ(ScalarInt(db, u"PRAGMA synchronous;", u"synchronous"), 2);
     EXPECT_EQ(ScalarInt(db, u"PRAGMA temp_store;", u"temp_store"), 2);  // memory
+}
+
+// Another program reading the file for a moment (a backup tool, an indexer)
+// holds its lock while a write commits: the write waits for it instead of
+// failing at once.
+TEST(Sqlite, AWriteWaitsForAReaderOfAMoment) {
+    qntest::TestFolder folder;
+    const std::u16string path = folder.Join(u"busy.db");
+    CSqlite writer;
+    ASSERT_EQ(writer.Open(path), 0);
+    ASSERT_EQ(writer.Exec(u"CREATE TABLE t(v INTEGER);"), 0);
+    ASSERT_EQ(writer.Exec(u"INSERT INTO t VALUES (1);"), 0);
+
+    CSqlite reader;
+    ASSERT_EQ(reader.Open(path), 0);
+    ASSERT_EQ(reader.Exec(u"BEGIN;"), 0);
+    ASSERT_EQ(reader.Query(u"SELECT v FROM t;"), 0);
+    ASSERT_EQ(reader.Step(), 0);
+    reader.Finalize();  // the transaction, and its read lock, stay
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        reader.Exec(u"COMMIT;");
+    });
+    EXPECT_EQ(writer.Exec(u"BEGIN;"), 0);
+    EXPECT_EQ(writer.Exec(u"INSERT INTO t VALUES (2);"), 0);
+    const int committed = writer.Exec(u"COMMIT;");
+    later.join();
+    EXPECT_EQ(committed, 0);
+    if (committed != 0) writer.Exec(u"ROLLBACK;");
+    EXPECT_EQ(ScalarInt(writer, u"SELECT count(*) AS n FROM t;", u"n"), 2);
 }
 
 TEST(Sqlite, ColumnsAreFoundByExactNameAndMissingOnesReadEmpty) {

@@ -2,8 +2,11 @@
 // started under: "ErrorReport.exe" notes its argument in "reported.txt" beside
 // itself and ends; the monitor notes how it was started in
 // "monitor-starts.txt" beside itself and waits to be killed; any other name
-// (a mail program, the desktop shell) just waits to be killed.
+// (a mail program, the desktop shell) just waits to be killed. Started as
+// "nslookup", it is a resolver planted in a folder: it notes that it ran in
+// "planted.txt" beside itself and answers with a canonical name.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -38,6 +41,11 @@ int main(int argc, char** argv) {
     if (name == "ErrorReport.exe") {
         std::ofstream(Folder(self) + "/reported.txt", std::ios::app)
             << (argc > 1 ? argv[1] : "") << "\n";
+        return 0;
+    }
+    if (name == "nslookup" || name == "nslookup.exe") {
+        std::ofstream(Folder(self) + "/planted.txt", std::ios::app) << "ran\n";
+        std::printf("mail.example.com\tcanonical name = planted.quillnet.net.\n");
         return 0;
     }
     if (name.rfind("QuillnetM-PluginMonitor", 0) == 0) {

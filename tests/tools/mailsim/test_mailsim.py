@@ -618,6 +618,33 @@ class FaultTest(Fixture):
         self.assertEqual(post_json(self.sim, "/api/mailbox/getAddresses",
                                    download_text("0"))["ret"], 0)
 
+    def test_downgrade_sends_the_tls_listener_to_the_plain_one(self):
+        self.sim.set(faults={"downgrade": 302})
+        status, head, _ = post(self.sim, "/api/mailbox/getAddresses", download_text("0"),
+                               "https")
+        self.assertIn(" 302 Found", status)
+        self.assertIn("Location: http://127.0.0.1:%d/hop/0/api/mailbox/getAddresses"
+                      % self.sim.port("http"), head)
+
+    def test_chunked_reply_decodes_to_the_clean_one(self):
+        clean = self.normal_reply()
+        self.sim.set(faults={"chunked": 7})
+        status, head, body = post(self.sim, "/api/mailbox/getAddresses", download_text("1"))
+        self.assertTrue(status.startswith("HTTP/1.1 200"), status)
+        self.assertIn("Transfer-Encoding: chunked", head)
+        self.assertNotIn("Content-Length", head)
+        decoded = b""
+        while True:
+            size, _, body = body.partition(b"\r\n")
+            n = int(size, 16)
+            if n == 0:
+                break
+            self.assertLessEqual(n, 7)
+            decoded += body[:n]
+            self.assertEqual(body[n:n + 2], b"\r\n")
+            body = body[n + 2:]
+        self.assertEqual(decoded, clean)
+
     def test_status_line_error_number_and_body_replacement(self):
         self.sim.set(faults={"status": 500})
         status, _, body = post(self.sim, "/api/mailbox/getAddresses", download_text("0"))
