@@ -394,6 +394,11 @@ bool GetWindowRectIn(HWND hwnd, HWND of, RECT& rect);
 // The region (window coordinates) that clips the window; an empty optional
 // removes it. The desktop keeps its own copy.
 bool SetWindowRgn(HWND hwnd, const Region* region, bool redraw);
+// The minimise and close boxes of a captioned top-level window's caption, in
+// window coordinates; false for a window without a caption. The standard
+// procedure moves such a window by its caption and minimises and closes it
+// by the boxes.
+bool CaptionButtons(HWND hwnd, RECT& minimise, RECT& close);
 bool GetWindowRgn(HWND hwnd, Region& region);  // false when the window has none
 
 // --- Messaging -------------------------------------------------------------------------
@@ -449,16 +454,37 @@ bool PressHotKey(UINT modifiers, UINT virtualKey);
 // --- Input: foreground, focus, capture, cursor -----------------------------------------
 
 HWND GetForegroundWindow();
-// Succeeds unless the foreground lock is on and the calling thread neither owns
-// the foreground window nor is attached to its thread's input.
+// With the foreground lock on, succeeds only when the calling thread's process
+// owns the foreground window, the thread's input is attached to the foreground
+// thread's, its process received the user's last input, there is no foreground
+// window, or the user's last input is older than the lock's time-out (200 s).
+// Otherwise false: the window's task-bar button flashes and the window stays
+// behind the foreground window. The window made foreground is its thread's
+// active window and gets the focus back where it last had it.
 bool SetForegroundWindow(HWND hwnd);
+// Attached threads share their active window and focus.
 bool AttachThreadInput(uint32_t attachThread, uint32_t toThread, bool attach);
-void SetForegroundLock(bool on);  // off by default
+void SetForegroundLock(bool on);  // off by default; a desktop a person uses has it on
+// The user clicked the window: its top-level window comes to the front, and
+// its process has the right to take the foreground.
+bool ActivateByUser(HWND hwnd);
+// The user's input went to the window (keys, a hot key): its process has the
+// right to take the foreground until the next input goes elsewhere.
+void NoteUserInput(HWND target);
+// Asked to the front and refused, until it comes to the front.
+bool IsWindowFlashing(HWND hwnd);
 // How many times the foreground query has been made (for the scan's budget).
 uint64_t ForegroundQueryCount();
+// The calling thread's (null when the thread is not in front).
 HWND GetActiveWindow();
 HWND GetFocus();
-HWND SetFocus(HWND hwnd);  // returns the previous focus
+// Only a window of the calling thread's input (else null, nothing changes); a
+// control of another top-level window activates that window. Returns the
+// previous focus.
+HWND SetFocus(HWND hwnd);
+// Where the keys go: the focus of the foreground window's thread, or the
+// foreground window itself.
+HWND GetInputFocus();
 HWND GetCapture();
 HWND SetCapture(HWND hwnd);  // the window losing capture gets WM_CAPTURECHANGED
 bool ReleaseCapture();
