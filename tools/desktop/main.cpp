@@ -2,6 +2,9 @@
 // driven by a script, shown in a window of the X display, or both.
 //
 //   qn-desktop --folder DIR [--script FILE|-] [--view] [--pace MS] [--storyboard DIR] [--echo]
+//
+// A script file stops at its first failed command; commands read from the
+// standard input (`-`) print "fail: ..." and the session goes on.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +94,9 @@ int main(int argc, char** argv) {
         session, [&monitor] { return monitor.Thread(); }, std::cout);
     commands.SetPace(o.paceMs);
     commands.SetEcho(o.echo);
+    // Commands from the standard input come from a person (or a program
+    // acting as one), who reads a failure and goes on.
+    commands.SetInteractive(o.script == "-");
     commands.SetStoryboard(board.get());
 
     if (!o.view) return commands.Run(*script);

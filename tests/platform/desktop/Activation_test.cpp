@@ -264,3 +264,14 @@ TEST_F(ActivationTest, AClickActivatesAndAMinimisedWindowIsNotHit) {
     monitor->Do([&] { return ShowWindow(monitor->Top(), SW_RESTORE); });
     EXPECT_EQ(GetInputFocus(), monitor->Edit());
 }
+
+// The wheel over a window that does not scroll goes up its parents until one
+// takes it.
+TEST_F(DesktopTest, TheWheelGoesUpToTheParentThatScrolls) {
+    ScriptedWindow list, row;
+    HWND top = list.MakeTop(u"List");
+    HWND child = row.MakeChild(top, u"Row");
+    SendMessage(child, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(150, 150));
+    ASSERT_EQ(list.CountMessages(WM_MOUSEWHEEL), 1u);
+    EXPECT_EQ(int16_t(HIWORD(list.Last(WM_MOUSEWHEEL).wParam)), -120);
+}
