@@ -254,11 +254,7 @@ HWND Window::Create(const CREATESTRUCT& cs) {
         }
         w.rect = {cs.x, cs.y, cs.x + std::max(0, cs.cx), cs.y + std::max(0, cs.cy)};
         w.threadId = ThisThread();
-        // Unsaid, the process of the thread's first window.
-        auto known = d.threadProcess.find(w.threadId);
-        w.processId = cs.processId                      ? cs.processId
-                      : known != d.threadProcess.end() ? known->second
-                                                       : CurrentProcessId();
+        w.processId = cs.processId ? cs.processId : CurrentProcessId();
         NoteThreadProcessLocked(d, w.threadId, w.processId);
         parent = w.parent;
         auto& stored = d.windows.emplace(h, std::move(w)).first->second;

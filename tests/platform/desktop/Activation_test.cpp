@@ -39,7 +39,15 @@ public:
             cs.processId = pid;
             m_top = m_window->Create(cs);
             m_field = std::make_unique<ScriptedWindow>();
-            m_edit = m_field->MakeChild(m_top, u"Edit");
+            CREATESTRUCT field;
+            field.className = u"Edit";
+            field.style = WS_CHILD | WS_VISIBLE;
+            field.x = field.y = 10;
+            field.cx = 50;
+            field.cy = 20;
+            field.parent = m_top;
+            field.processId = pid;
+            m_edit = m_field->Create(field);
             m_threadId = CurrentThreadId();
             ready.set_value();
             MSG msg;
@@ -237,8 +245,13 @@ TEST_F(ActivationTest, AnOwnedWindowHandsTheFrontToItsOwner) {
     NoteUserInput(monitor->Top());
     ScriptedWindow dialogWindow;
     HWND dialog = monitor->Do([&] {
-        return dialogWindow.CreateEx(0, u"Dialog", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
-                                     monitor->Top());
+        CREATESTRUCT cs;
+        cs.className = u"Dialog";
+        cs.style = WS_POPUP | WS_VISIBLE;
+        cs.cx = cs.cy = 50;
+        cs.parent = monitor->Top();
+        cs.processId = 102;
+        return dialogWindow.Create(cs);
     });
     ASSERT_TRUE(monitor->Do([&] { return SetForegroundWindow(monitor->Top()); }));
     ASSERT_TRUE(ActivateByUser(mail->Top()));

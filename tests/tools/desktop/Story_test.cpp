@@ -275,5 +275,5 @@ TEST(Story, WatchedInAWindowTheStoryHoldsInRealTime) {
     std::unique_ptr<qntest::XServer> server = qntest::XServer::Ready();
     if (!server)
         GTEST_SKIP() << "no X server can be started here: Xvfb did not come up or takes no clients";
-    PlayStory({"--view"}, {"DISPLAY=" + server->Display(), "SDL_VIDEODRIVER=x11"});
+    PlayStory({"--view", "--close"}, {"DISPLAY=" + server->Display(), "SDL_VIDEODRIVER=x11"});
 }
