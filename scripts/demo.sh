@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# demo.sh [BUILD-DIR] [--view] [--pace MS] [--summary] [--storyboard DIR]: the
+# demo.sh [BUILD-DIR] [--view [--close]] [--pace MS] [--summary] [--storyboard DIR]: the
 # main job, the whole story on the simulated desktop. Starts mailsim on free
 # loopback ports with the bundled company (a shared book of 3 companies, 40 departments and 2,000
 # contacts, and the demonstration account's private book), makes a fresh
@@ -9,7 +9,8 @@
 # and the recipients typed into the compose windows. Every step leaves a
 # picture in a storyboard folder (BUILD-DIR/storyboard unless --storyboard
 # names one) with an index.html, whose path is printed at the end. --view shows the story in a window of the X display (--pace MS
-# between its steps, 600 by default there); --summary adds the headless front
+# between its steps, 600 by default there), which stays until it is closed
+# (--close: it goes when the story ends); --summary adds the headless front
 # end's summary of the same account (group trees, a search for 王).
 # Runs in a network namespace of its own when one can be made, so that
 # nothing can reach past the loopback interface; everything but the
@@ -20,12 +21,14 @@ cd "$(dirname "$0")/.."
 
 build=build
 view=()
+close=()
 pace=""
 summary=0
 board=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --view) view=(--view) ;;
+    --close) close=(--close) ;;
     --pace) pace=$2; shift ;;
     --summary) summary=1 ;;
     --storyboard) board=$(realpath -m "$here/$2"); [ "${2:0:1}" = / ] && board=$2; shift ;;
@@ -40,6 +43,7 @@ done
 if [ -z "${QN_DEMO_NETNS:-}" ] && unshare -n true 2>/dev/null; then
   args=("$build")
   [ ${#view[@]} -gt 0 ] && args+=(--view)
+  [ ${#close[@]} -gt 0 ] && args+=(--close)
   [ -n "$pace" ] && args+=(--pace "$pace")
   [ "$summary" = 1 ] && args+=(--summary)
   [ -n "$board" ] && args+=(--storyboard "$board")
@@ -132,7 +136,7 @@ echo "$folder"
 echo "== the story on the simulated desktop (tools/desktop/story.qds)"
 story=0
 "$desktop" --folder "$folder" --script tools/desktop/story.qds --storyboard "$board" --echo \
-  "${view[@]}" ${pace:+--pace "$pace"} || story=$?
+  "${view[@]}" "${close[@]}" ${pace:+--pace "$pace"} || story=$?
 
 if [ "$summary" = 1 ]; then
   q() { "$quillnet" --folder "$folder" "$@"; }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds the programs and tells the whole story on the simulated
 # desktop against the mail-service emulator (scripts/demo.sh); options go to
-# demo.sh (--view, --pace MS, --summary).
+# demo.sh (--view, --close, --pace MS, --summary).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

@@ -108,6 +108,11 @@ public:
     // when the face's own do: the sharp bitmap face draws the opening double
     // quote at small sizes as one faint tick.
     std::string QuoteFamilyList() const;
+    // The families that draw the ASCII characters of a Latin face, or empty
+    // for the CJK faces: as the system's font linking does, a character the
+    // face has is drawn with it even beside ideographs (Pango would give a
+    // space or a bracket next to an ideograph the ideograph's wider face).
+    std::string AsciiFamilyList() const;
     // The em size in pixels the height gives.
     double PixelSize() const;
 

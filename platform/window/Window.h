@@ -390,6 +390,11 @@ bool GetWindowRectIn(HWND hwnd, HWND of, RECT& rect);
 // The region (window coordinates) that clips the window; an empty optional
 // removes it. The desktop keeps its own copy.
 bool SetWindowRgn(HWND hwnd, const Region* region, bool redraw);
+// The minimise and close boxes of a captioned top-level window's caption, in
+// window coordinates; false for a window without a caption. The standard
+// procedure moves such a window by its caption and minimises and closes it
+// by the boxes.
+bool CaptionButtons(HWND hwnd, RECT& minimise, RECT& close);
 bool GetWindowRgn(HWND hwnd, Region& region);  // false when the window has none
 
 // --- Messaging -------------------------------------------------------------------------
@@ -442,13 +447,23 @@ bool UnregisterHotKey(HWND hwnd, int id);
 // --- Input: foreground, focus, capture, cursor -----------------------------------------
 
 HWND GetForegroundWindow();
-// Succeeds unless the foreground lock is on and the calling thread neither owns
-// the foreground window nor is attached to its thread's input.
+// With the foreground lock on, succeeds only when the calling thread's process
+// owns the foreground window, the thread's input is attached to the foreground
+// thread's, its process received the user's last input, there is no foreground
+// window, or the user's last input is older than the lock's time-out (200 s).
+// Otherwise false: the window's task-bar button flashes and the window stays
+// behind the foreground window. The window made foreground is its thread's
+// active window and gets the focus back where it last had it.
 bool SetForegroundWindow(HWND hwnd);
+// Attached threads share their active window and focus.
 bool AttachThreadInput(uint32_t attachThread, uint32_t toThread, bool attach);
+// The calling thread's (null when the thread is not in front).
 HWND GetActiveWindow();
 HWND GetFocus();
-HWND SetFocus(HWND hwnd);  // returns the previous focus
+// Only a window of the calling thread's input (else null, nothing changes); a
+// control of another top-level window activates that window. Returns the
+// previous focus.
+HWND SetFocus(HWND hwnd);
 HWND GetCapture();
 HWND SetCapture(HWND hwnd);  // the window losing capture gets WM_CAPTURECHANGED
 bool ReleaseCapture();

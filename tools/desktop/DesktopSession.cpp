@@ -92,6 +92,8 @@ DesktopSession::DesktopSession()
     : m_programs(mailprog::MailDesktopOptions{false, false, true, CurrentProcessId()}) {
     SetScreenSize(kScreenWidth, kScreenHeight);
     SetWorkArea({0, 0, kScreenWidth, kScreenHeight - kTaskbarHeight});
+    // A person's desktop: a program in the background cannot take the keys.
+    SetForegroundLock(true);
     ProgramThread& explorer = ThreadFor(u"explorer.exe");
     explorer.Invoke(
         [this, &explorer] { m_taskbar = std::make_unique<Taskbar>(*this, explorer.ProcessId()); });
@@ -179,8 +181,10 @@ ComposeWindow DesktopSession::OpenCompose(const ComposeRequest& request) {
         std::lock_guard<std::mutex> l(m_lock);
         m_composes.push_back(c);
     }
-    SetForegroundWindow(c.top);
-    if (c.to) SetFocus(c.to);
+    // The user started the program: its window comes to the front, with the
+    // focus in its first field.
+    ActivateByUser(c.top);
+    if (c.to) thread.Invoke([&c] { SetFocus(c.to); });
     thread.Settle();
     return c;
 }

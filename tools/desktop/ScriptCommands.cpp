@@ -50,6 +50,7 @@ ScriptCommands::ScriptCommands(DesktopSession& session,
 int ScriptCommands::Run(std::istream& script) {
     std::string line;
     int number = 0;
+    bool failed = false;
     while (std::getline(script, line)) {
         ++number;
         std::string error;
@@ -57,14 +58,19 @@ int ScriptCommands::Run(std::istream& script) {
         if (!parsed) {
             if (error.empty()) continue;
             Fail(error);
+            failed = true;
+            if (m_interactive) continue;
             return 1;
         }
         if (m_echo) m_out << "> " << line.substr(0, line.find_last_not_of(" \t\r") + 1) << "\n";
-        if (!Execute(*parsed)) return 1;
+        if (!Execute(*parsed)) {
+            failed = true;
+            if (!m_interactive) return 1;
+        }
         if (m_quit) break;
         if (m_paceMs > 0) Sleep(m_paceMs);
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 bool ScriptCommands::Ok(const std::string& note) {

@@ -28,7 +28,11 @@ public:
     void SetEcho(bool on) { m_echo = on; }
     // Where `step CAPTION` puts its pictures; without one, `step` fails.
     void SetStoryboard(Storyboard* board) { m_storyboard = board; }
-    // Runs the script; 0 when every command succeeded, 1 at the first failure.
+    // A person typing commands: a failed one prints its "fail:" line and the
+    // session goes on (a script file stops at its first failure).
+    void SetInteractive(bool on) { m_interactive = on; }
+    // Runs the script; 0 when every command succeeded, 1 at the first failure
+    // (interactive: 1 at the end when any failed).
     int Run(std::istream& script);
     // One command; false when it failed (its "fail:" line is printed).
     bool Execute(const ScriptLine& line);
@@ -68,6 +72,7 @@ private:
     int m_paceMs = 0;
     bool m_quit = false;
     bool m_echo = false;
+    bool m_interactive = false;
 };
 
 }  // namespace qndesk

@@ -195,7 +195,8 @@ void Taskbar::Refresh() {
         if (!(style & WS_VISIBLE) || (ex & WS_EX_TOOLWINDOW) || GetParent(w)) continue;
         std::u16string title = GetWindowText(w);
         if (title.empty()) continue;
-        tasks.push_back({w, title, SmallIconOf(w), {x, 4, x + kTaskWidth, kTaskbarHeight - 4}});
+        tasks.push_back({w, title, SmallIconOf(w), {x, 4, x + kTaskWidth, kTaskbarHeight - 4},
+                         IsWindowFlashing(w)});
         x += kTaskWidth + 4;
     }
     // Oldest first, as the task bar adds them; z-order would reshuffle them on every click.
@@ -245,8 +246,19 @@ void Taskbar::OnClick(int x, int y) {
         return;
     }
     m_menu.reset();
-    for (const Task& t : m_tasks)
-        if (x >= t.rect.left && x < t.rect.right && IsWindow(t.hwnd)) SetForegroundWindow(t.hwnd);
+    // A button restores its minimised window, minimises the window in front,
+    // and brings any other to the front.
+    for (const Task& t : m_tasks) {
+        if (x < t.rect.left || x >= t.rect.right || !IsWindow(t.hwnd)) continue;
+        if (IsIconic(t.hwnd)) {
+            SetForegroundWindow(t.hwnd);
+            PostMessage(t.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        } else if (t.hwnd == GetForegroundWindow()) {
+            PostMessage(t.hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        } else {
+            SetForegroundWindow(t.hwnd);
+        }
+    }
 }
 
 void Taskbar::Launch(size_t entry) {
@@ -274,7 +286,10 @@ void Taskbar::Paint() {
     HWND fg = GetForegroundWindow();
     for (const Task& t : m_tasks) {
         bool front = t.hwnd == fg;
-        dc.FillSolidRect(t.rect, front ? RGB(78, 92, 116) : RGB(52, 62, 80));
+        // A window refused the front asks for attention in orange.
+        dc.FillSolidRect(t.rect, front      ? RGB(78, 92, 116)
+                                 : t.flashing ? RGB(214, 132, 38)
+                                              : RGB(52, 62, 80));
         dc.FillSolidRect({t.rect.left, t.rect.bottom - 2, t.rect.right, t.rect.bottom},
                          front ? RGB(110, 170, 240) : RGB(70, 84, 106));
         RECT text = InflatedRect(t.rect, -kTaskPadding, 0);

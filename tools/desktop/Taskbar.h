@@ -42,8 +42,9 @@ private:
         std::u16string title;
         plat::HICON icon;  // the window's small icon, drawn at the left of its button
         plat::RECT rect;
+        bool flashing = false;  // refused the front: it asks for attention
         bool operator==(const Task& o) const {
-            return hwnd == o.hwnd && title == o.title && icon == o.icon;
+            return hwnd == o.hwnd && title == o.title && icon == o.icon && flashing == o.flashing;
         }
     };
     plat::HICON SmallIconOf(plat::HWND hwnd) const;

@@ -31,22 +31,18 @@ HWND UserInput::MouseTarget(POINT screen) const {
     return WindowFromPoint(screen);
 }
 
-HWND UserInput::KeyTarget() {
-    if (HWND f = GetFocus(); f && IsWindow(f)) return f;
-    return GetForegroundWindow();
-}
+// The keys go to the focus of the thread in front.
+HWND UserInput::KeyTarget() { return GetInputFocus(); }
 
 // A press brings its top-level window to the front, unless the window asks
-// not to be activated (menus, drop-down lists).
+// not to be activated (menus, drop-down lists); either way the click is the
+// user's input to the window's process.
 void UserInput::Activate(HWND target) {
     HWND top = GetAncestor(target, GA_ROOT);
     if (!top || top == GetForegroundWindow()) return;
     LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), 0);
     if (ma == MA_NOACTIVATE || ma == MA_NOACTIVATEANDEAT) return;
-    SetForegroundWindow(top);
-    Settle(top);
-    HWND focus = GetFocus();
-    if (!focus || (focus != top && !IsChild(top, focus))) SetFocus(top);
+    ActivateByUser(top);
     Settle(top);
 }
 
@@ -70,6 +66,7 @@ void UserInput::Press(POINT screen, bool right, bool second) {
     MoveTo(screen);
     HWND target = MouseTarget(screen);
     if (!target) return;
+    NoteUserInput(target);
     if (!GetCapture() && !second) Activate(target);
     if (!IsWindow(target)) return;
     if (second && !right)
@@ -98,6 +95,17 @@ void UserInput::DoubleClick(POINT screen) {
     Release(screen, false);
 }
 
+void UserInput::Wheel(POINT screen, int notches) {
+    SetCursorPos(screen.x, screen.y);
+    HWND target = MouseTarget(screen);
+    if (!target || !notches) return;
+    NoteUserInput(target);
+    constexpr int kWheelDelta = 120;
+    PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(int(KeyFlags()), notches * kWheelDelta),
+                MAKELPARAM(screen.x, screen.y));
+    Settle(target);
+}
+
 bool UserInput::Key(const KeyCombo& key) {
     // A registered combination is the system's: it never reaches a window's keys.
     if ((key.modifiers & (MOD_CONTROL | MOD_ALT | MOD_WIN)) && PressHotKey(key.modifiers, key.vk)) {
@@ -105,6 +113,7 @@ bool UserInput::Key(const KeyCombo& key) {
     }
     HWND target = KeyTarget();
     if (!target) return false;
+    NoteUserInput(target);
     bool ctrl = key.modifiers & MOD_CONTROL, alt = key.modifiers & MOD_ALT,
          shift = key.modifiers & MOD_SHIFT;
     if (ctrl) SetKeyState(VK_CONTROL, true);
@@ -129,6 +138,7 @@ bool UserInput::Key(const KeyCombo& key) {
 bool UserInput::Type(std::u16string_view text) {
     HWND target = KeyTarget();
     if (!target) return false;
+    NoteUserInput(target);
     for (char16_t c : text) PostMessage(target, WM_CHAR, c, 0);
     Settle(target);
     return true;

@@ -26,6 +26,9 @@ public:
     void Release(plat::POINT screen, bool right);
     void Click(plat::POINT screen, bool right = false);
     void DoubleClick(plat::POINT screen);
+    // The wheel turned by `notches` (away from the user: positive), to the
+    // window under the cursor.
+    void Wheel(plat::POINT screen, int notches);
     // False when nothing could take the key (no focus, no foreground window).
     bool Key(const KeyCombo& key);
     bool Type(std::u16string_view text);

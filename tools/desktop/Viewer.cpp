@@ -137,6 +137,14 @@ bool Viewer::HandleEvents() {
                     m_input.Release(p, right);
                 break;
             }
+            case SDL_MOUSEWHEEL: {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y
+                                                                                 : e.wheel.y;
+                m_input.Wheel({x, y}, notches);
+                break;
+            }
             case SDL_TEXTINPUT:
                 m_input.Type(Utf8ToUtf16(e.text.text));
                 break;

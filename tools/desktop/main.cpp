@@ -1,7 +1,14 @@
 // qn-desktop: the product beside the mail programs on the simulated desktop,
 // driven by a script, shown in a window of the X display, or both.
 //
-//   qn-desktop --folder DIR [--script FILE|-] [--view] [--pace MS] [--storyboard DIR] [--echo]
+//   qn-desktop --folder DIR [--script FILE|-] [--view [--close]] [--pace MS] [--storyboard DIR]
+//              [--echo]
+//
+// Watched (--view), the window stays when the script is done, for the person
+// to look at, unless --close says it goes with the script.
+//
+// A script file stops at its first failed command; commands read from the
+// standard input (`-`) print "fail: ..." and the session goes on.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -22,13 +29,13 @@ namespace {
 
 struct Options {
     std::string folder, script, storyboard;
-    bool view = false, echo = false;
+    bool view = false, echo = false, close = false;
     int paceMs = 0;
 };
 
 int Usage(const char* why) {
     std::cerr << "qn-desktop: " << why << "\n"
-              << "usage: qn-desktop --folder DIR [--script FILE|-] [--view] [--pace MS] "
+              << "usage: qn-desktop --folder DIR [--script FILE|-] [--view [--close]] [--pace MS] "
                  "[--storyboard DIR] [--echo]\n";
     return 2;
 }
@@ -55,6 +62,8 @@ int main(int argc, char** argv) {
             o.echo = true;
         } else if (a == "--view") {
             o.view = true;
+        } else if (a == "--close") {
+            o.close = true;
         } else if (a == "--pace") {
             if (!value(pace) || pace.find_first_not_of("0123456789") != std::string::npos)
                 return Usage("--pace needs milliseconds");
@@ -91,6 +100,9 @@ int main(int argc, char** argv) {
         session, [&monitor] { return monitor.Thread(); }, std::cout);
     commands.SetPace(o.paceMs);
     commands.SetEcho(o.echo);
+    // Commands from the standard input come from a person (or a program
+    // acting as one), who reads a failure and goes on.
+    commands.SetInteractive(o.script == "-");
     commands.SetStoryboard(board.get());
 
     if (!o.view) return commands.Run(*script);
@@ -109,7 +121,7 @@ int main(int argc, char** argv) {
             result = commands.Run(*script);
             played = true;
             // A failed script, or `quit`, ends the session; otherwise the person watching does.
-            if (result != 0 || commands.QuitAsked()) stop = true;
+            if (result != 0 || commands.QuitAsked() || o.close) stop = true;
         });
     }
     viewer.Run(stop);

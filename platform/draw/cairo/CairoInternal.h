@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <hb.h>
 #include <string_view>
 #include <pango/pangocairo.h>
 

@@ -48,6 +48,13 @@ std::string Font::FamilyList() const {
     return Utf16ToUtf8(m_face) + ",Liberation Sans,WenQuanYi Zen Hei Sharp,sans-serif";
 }
 
+std::string Font::AsciiFamilyList() const {
+    if (IsCjkFace(m_face)) return std::string();
+    if (IsOneOf(m_face, {u"Arial", u"Tahoma", u"Verdana", u"MS Sans Serif", u"Segoe UI"}))
+        return "Liberation Sans,Arimo,DejaVu Sans";
+    return Utf16ToUtf8(m_face) + ",Liberation Sans";
+}
+
 std::string Font::QuoteFamilyList() const {
     return IsSongFace(m_face) ? "DejaVu Sans,Liberation Sans" : std::string();
 }

@@ -8,6 +8,7 @@
 // makes every kept layout lay itself out again.
 #include <algorithm>
 #include <list>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,54 @@ namespace plat {
 
 namespace {
 
+// Pango places glyphs by HarfBuzz's advances, taken from the outlines, while
+// Cairo draws a face's own bitmaps where it has them (the sharp song face at
+// the small sizes): their advances differ, so a semicolon went beneath the
+// ideograph after it, spaces shrank and letters ran into each other. Every
+// font's shaping is given the advances of the glyphs as they are drawn, which
+// also makes measured and drawn widths agree.
+hb_position_t DrawnAdvance(hb_font_t*, void* font, hb_codepoint_t glyph, void*) {
+    PangoRectangle logical;
+    pango_font_get_glyph_extents(static_cast<PangoFont*>(font), glyph, nullptr, &logical);
+    return logical.width;
+}
+
+hb_font_t* (*g_outlineHbFont)(PangoFont*) = nullptr;
+
+hb_font_t* HbFontWithDrawnAdvances(PangoFont* font) {
+    static hb_font_funcs_t* const funcs = [] {
+        hb_font_funcs_t* f = hb_font_funcs_create();
+        hb_font_funcs_set_glyph_h_advance_func(f, DrawnAdvance, nullptr, nullptr);
+        hb_font_funcs_make_immutable(f);
+        return f;
+    }();
+    hb_font_t* outline = g_outlineHbFont(font);
+    // What is not asked of the advances comes from the outline font beneath.
+    hb_font_t* drawn = hb_font_create_sub_font(outline);
+    hb_font_destroy(outline);
+    // The font owns its HarfBuzz font, so it outlives it: no reference taken.
+    hb_font_set_funcs(drawn, funcs, font, nullptr);
+    return drawn;
+}
+
+// Once per process, before any text is shaped: every font of the Cairo font
+// map is of one class.
+void ShapeWithDrawnAdvances(PangoContext* context) {
+    static std::once_flag once;
+    std::call_once(once, [context] {
+        PangoFontDescription* desc = pango_font_description_from_string("sans-serif 12px");
+        PangoFont* font = pango_context_load_font(context, desc);
+        pango_font_description_free(desc);
+        if (!font) return;
+        PangoFontClass* cls = PANGO_FONT_CLASS(G_OBJECT_GET_CLASS(font));
+        if (cls->create_hb_font && cls->create_hb_font != HbFontWithDrawnAdvances) {
+            g_outlineHbFont = cls->create_hb_font;
+            cls->create_hb_font = HbFontWithDrawnAdvances;
+        }
+        g_object_unref(font);
+    });
+}
+
 // The hinting the small skinned texts need to stay sharp.
 PangoContext* NewContext() {
     PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -28,6 +77,7 @@ PangoContext* NewContext() {
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
+    ShapeWithDrawnAdvances(context);
     return context;
 }
 
@@ -53,6 +103,25 @@ void SetQuoteFamilies(PangoAttrList* attrs, std::string_view utf8, const std::st
         a->start_index = guint(at);
         a->end_index = guint(at + 3);
         pango_attr_list_insert(attrs, a);
+    }
+}
+
+// Gives each run of printable ASCII characters of the text the families that
+// draw them.
+void SetAsciiFamilies(PangoAttrList* attrs, std::string_view utf8, const std::string& families) {
+    auto ascii = [](char c) { return c >= 0x20 && c <= 0x7E; };
+    for (size_t at = 0; at < utf8.size();) {
+        if (!ascii(utf8[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < utf8.size() && ascii(utf8[end])) ++end;
+        PangoAttribute* a = pango_attr_family_new(families.c_str());
+        a->start_index = guint(at);
+        a->end_index = guint(end);
+        pango_attr_list_insert(attrs, a);
+        at = end;
     }
 }
 
@@ -155,6 +224,8 @@ private:
             u->end_index = guint(request.mnemonicEnd);
             pango_attr_list_insert(attrs, u);
         }
+        if (const std::string ascii = font.AsciiFamilyList(); !ascii.empty())
+            SetAsciiFamilies(attrs, request.utf8, ascii);
         if (const std::string quotes = font.QuoteFamilyList(); !quotes.empty())
             SetQuoteFamilies(attrs, request.utf8, quotes);
         pango_layout_set_attributes(layout, attrs);

@@ -280,8 +280,9 @@ HWND Window::Create(const CREATESTRUCT& cs) {
             w.owner = o;
         }
         w.rect = {cs.x, cs.y, cs.x + std::max(0, cs.cx), cs.y + std::max(0, cs.cy)};
-        w.processId = t_windowProcess ? t_windowProcess : CurrentProcessId();
         w.threadId = ThisThread();
+        w.processId = t_windowProcess ? t_windowProcess : CurrentProcessId();
+        NoteThreadProcessLocked(d, w.threadId, w.processId);
         parent = w.parent;
         auto& stored = d.windows.emplace(h, std::move(w)).first->second;
         LinkAfterLocked(d, stored, (cs.style & WS_CHILD) ? HWND_BOTTOM : HWND_TOP);
@@ -409,6 +410,7 @@ void CollectTree(DesktopState& d, HWND h, std::vector<HWND>& out) {
 
 bool DestroyWindow(HWND hwnd) {
     std::vector<HWND> tree, owned;
+    InputNotes notes;
     HWND parent = nullptr;
     bool notifyParent = false;
     int id = 0;
@@ -429,6 +431,7 @@ bool DestroyWindow(HWND hwnd) {
         for (auto& [h, other] : d.windows)
             if (other.owner == hwnd && !other.destroying) owned.push_back(h);
         w->style &= ~WS_VISIBLE;
+        ActivateOtherLocked(d, hwnd, notes);
         if (w->style & WS_CHILD) {
             parent = w->parent;
             notifyParent = !(w->exStyle & WS_EX_NOPARENTNOTIFY);
@@ -436,6 +439,7 @@ bool DestroyWindow(HWND hwnd) {
         }
         CollectTree(d, hwnd, tree);
     }
+    SendInputNotes(notes);
     for (HWND o : owned) DestroyWindow(o);
     if (notifyParent)
         SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, id),
@@ -735,10 +739,12 @@ bool IsIconic(HWND hwnd) {
 
 bool ShowWindow(HWND hwnd, int command) {
     bool wasVisible, nowVisible;
+    InputNotes notes;
     {
         auto l = Lock();
         WindowData* w = Desk().Find(hwnd);
         if (!w) return false;
+        const bool wasMinimized = w->style & WS_MINIMIZE;
         wasVisible = w->style & WS_VISIBLE;
         switch (command) {
             case SW_HIDE:
@@ -763,7 +769,14 @@ bool ShowWindow(HWND hwnd, int command) {
                 break;
         }
         nowVisible = w->style & WS_VISIBLE;
+        // Hidden or minimised, it gives up activation; restored in front, it
+        // takes the focus again.
+        if ((wasVisible && !nowVisible) || (!wasMinimized && (w->style & WS_MINIMIZE)))
+            ActivateOtherLocked(Desk(), hwnd, notes);
+        else if (wasMinimized && !(w->style & WS_MINIMIZE))
+            RefocusLocked(Desk(), hwnd, notes);
     }
+    SendInputNotes(notes);
     if (wasVisible != nowVisible) {
         SendMessage(hwnd, WM_SHOWWINDOW, nowVisible, 0);
         if (nowVisible) InvalidateRect(hwnd, nullptr, true);
@@ -790,6 +803,7 @@ bool EnableWindow(HWND hwnd, bool enable) {
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     bool moved = false, sized = false, shown = false, hidden = false;
     RECT client;
+    InputNotes notes;
     {
         auto l = Lock();
         DesktopState& d = Desk();
@@ -823,11 +837,13 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if ((flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {
             w->style &= ~WS_VISIBLE;
             hidden = true;
+            ActivateOtherLocked(d, hwnd, notes);
         }
         RECT in = ClientInsets(w->style);
         client = {0, 0, std::max(0, r.Width() - in.left - in.right),
                   std::max(0, r.Height() - in.top - in.bottom)};
     }
+    SendInputNotes(notes);
     if (shown || hidden) SendMessage(hwnd, WM_SHOWWINDOW, shown, 0);
     if (moved) {
         POINT o;
@@ -924,6 +940,7 @@ bool GetWindowRgn(HWND hwnd, Region& region) {
 // --- The standard procedure ---------------------------------------------------------
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT framed = 0; DefFrameMessage(hwnd, message, wParam, lParam, framed)) return framed;
     switch (message) {
         case WM_NCCREATE:
             return 1;
@@ -962,6 +979,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             DestroyWindow(hwnd);
             return 0;
+        case WM_SYSCOMMAND: {
+            // The window menu's and the task bar's commands.
+            constexpr WPARAM kMinimize = 0xF020, kClose = 0xF060, kRestore = 0xF120;
+            const WPARAM command = wParam & 0xFFF0;
+            if (command == kMinimize) ShowWindow(hwnd, SW_MINIMIZE);
+            if (command == kRestore) ShowWindow(hwnd, SW_RESTORE);
+            if (command == kClose) SendMessage(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hwnd, ps);
@@ -974,6 +1000,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;  // HTCLIENT
         case WM_MOUSEACTIVATE:
             return 1;  // MA_ACTIVATE
+        case WM_MOUSEWHEEL: {
+            // Up the parents until one scrolls.
+            HWND parent = nullptr;
+            {
+                auto l = Lock();
+                WindowData* w = Desk().Find(hwnd);
+                if (w && (w->style & WS_CHILD)) parent = w->parent;
+            }
+            return parent ? SendMessage(parent, message, wParam, lParam) : 0;
+        }
         default:
             return 0;
     }

@@ -37,6 +37,14 @@ struct WindowData {
     RECT invalidRect;
     int paintCount = 0, invalidateCount = 0;
     bool destroying = false;
+    HWND lastFocus = nullptr;  // the focus inside when the window last lost activation
+    bool flashing = false;     // asked to the front and refused: its task-bar button flashes
+};
+
+// A thread's own active window and focus (the same for threads whose input is
+// attached).
+struct ThreadInput {
+    HWND active = nullptr, focus = nullptr;
 };
 
 struct SentMessage {
@@ -86,9 +94,15 @@ struct DesktopState {
     std::vector<TimerData> timers;
     uintptr_t nextThreadTimer = 0x7FFF0000;
     std::vector<HotKeyData> hotKeys;
-    HWND active = nullptr, focus = nullptr, capture = nullptr;
+    HWND capture = nullptr;
+    std::unordered_map<uint32_t, ThreadInput> inputs;
     std::set<std::pair<uint32_t, uint32_t>> attached;  // (attaching thread, attached-to thread)
+    std::unordered_map<uint32_t, uint32_t> threadProcess;  // of the thread's first window
     bool foregroundLock = false;
+    uint64_t foregroundLockTimeout = 200000;  // ms since the user's last input
+    bool userInput = false;
+    uint32_t lastInputProcess = 0;  // the process that received the user's last input
+    uint64_t lastInputTime = 0;
     POINT cursor;
     SIZE screen{1920, 1080};
     RECT workArea{0, 0, 1920, 1040};
@@ -132,6 +146,27 @@ bool VisibleLocked(DesktopState& d, const WindowData& w);
 // Forget what the desktop's input and timers keep about a window that goes
 // away; lock held.
 void ForgetWindowInputLocked(DesktopState& d, HWND h);
+void ResetActivationLocked(DesktopState& d);
+void NoteThreadProcessLocked(DesktopState& d, uint32_t thread, uint32_t process);
+
+// What activation tells windows, sent once the lock is released.
+struct InputNote {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+using InputNotes = std::vector<InputNote>;
+void SendInputNotes(const InputNotes& notes);
+// The window can no longer be active (hidden, minimised, going): when it was
+// the foreground window, the next one in the z-order (its owner first) takes
+// its place. Lock held; call before the window leaves the z-order.
+void ActivateOtherLocked(DesktopState& d, HWND going, InputNotes& notes);
+// The standard frame's share of the standard procedure (Frame.cpp): true when
+// it handled the message.
+bool DefFrameMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// The foreground window, restored from its minimised state, takes the focus.
+void RefocusLocked(DesktopState& d, HWND restored, InputNotes& notes);
 void ForgetWindowTimersLocked(DesktopState& d, HWND h);
 void ForgetInputStateLocked(DesktopState& d);
 void SetForegroundRaw(HWND h);

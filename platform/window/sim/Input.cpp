@@ -1,5 +1,6 @@
-// Input state (foreground, activation, focus, capture, cursor), hot keys,
-// the screen, painting requests, and the reset between tests.
+// Input state (capture, cursor), hot keys, the screen, painting requests, and
+// the reset between tests. The foreground, activation and focus are in
+// Activation.cpp.
 #include <algorithm>
 #include <atomic>
 
@@ -12,22 +13,7 @@ namespace {
 
 std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(Desk().lock); }
 
-// Kept outside the lock: the scan asks for it every second and must stay cheap.
-std::atomic<HWND> g_foreground{nullptr};
-std::atomic<uint64_t> g_foregroundQueries{0};
-
-constexpr WPARAM WA_INACTIVE = 0, WA_ACTIVE = 1;
 constexpr uint32_t kErrorHotKeyRegistered = 1409;
-
-HWND RootLocked(DesktopState& d, HWND h) {
-    WindowData* w = d.Find(h);
-    while (w && w->parent != d.root) w = d.Find(w->parent);
-    return w ? w->handle : nullptr;
-}
-
-bool AttachedLocked(DesktopState& d, uint32_t a, uint32_t b) {
-    return a == b || d.attached.count({a, b}) || d.attached.count({b, a});
-}
 
 // The deepest visible child of `w` under the screen point, or `w` itself.
 HWND ChildFromPointLocked(DesktopState& d, WindowData& w, POINT pt) {
@@ -43,93 +29,6 @@ HWND ChildFromPointLocked(DesktopState& d, WindowData& w, POINT pt) {
 }
 
 }  // namespace
-
-void SetForegroundRaw(HWND h) { g_foreground.store(h); }
-
-void ForgetWindowInputLocked(DesktopState& d, HWND h) {
-    if (g_foreground.load() == h) g_foreground.store(nullptr);
-    if (d.active == h) d.active = nullptr;
-    if (d.focus == h) d.focus = nullptr;
-}
-
-// --- Foreground and activation ---------------------------------------------------------
-
-HWND GetForegroundWindow() {
-    g_foregroundQueries.fetch_add(1, std::memory_order_relaxed);
-    return g_foreground.load(std::memory_order_acquire);
-}
-
-uint64_t ForegroundQueryCount() { return g_foregroundQueries.load(); }
-
-bool SetForegroundWindow(HWND hwnd) {
-    HWND old, top;
-    {
-        auto l = Lock();
-        DesktopState& d = Desk();
-        top = RootLocked(d, hwnd);
-        if (!top) {
-            SetLastError(1400);
-            return false;
-        }
-        old = g_foreground.load();
-        if (d.foregroundLock && old && old != top) {
-            WindowData* ow = d.Find(old);
-            if (ow && !AttachedLocked(d, ThisThread(), ow->threadId)) return false;
-        }
-        g_foreground.store(top);
-        d.active = top;
-        // To the top of the z-order.
-        WindowData& w = *d.Find(top);
-        UnlinkLocked(d, w);
-        LinkAfterLocked(d, w, HWND_TOP);
-    }
-    if (old != top) {
-        if (old) NotifyWindow(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
-        NotifyWindow(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
-    }
-    return true;
-}
-
-bool AttachThreadInput(uint32_t attachThread, uint32_t toThread, bool attach) {
-    if (attachThread == toThread || !attachThread || !toThread) return false;
-    auto l = Lock();
-    DesktopState& d = Desk();
-    if (attach) {
-        d.attached.insert({attachThread, toThread});
-        return true;
-    }
-    return d.attached.erase({attachThread, toThread}) > 0;
-}
-
-void SetForegroundLock(bool on) {
-    auto l = Lock();
-    Desk().foregroundLock = on;
-}
-
-HWND GetActiveWindow() {
-    auto l = Lock();
-    return Desk().active;
-}
-
-HWND GetFocus() {
-    auto l = Lock();
-    return Desk().focus;
-}
-
-HWND SetFocus(HWND hwnd) {
-    HWND old;
-    {
-        auto l = Lock();
-        DesktopState& d = Desk();
-        if (hwnd && !d.Find(hwnd)) return nullptr;
-        old = d.focus;
-        if (old == hwnd) return old;
-        d.focus = hwnd;
-    }
-    if (old) NotifyWindow(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-    if (hwnd) NotifyWindow(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-    return old;
-}
 
 // --- Capture and cursor ----------------------------------------------------------------
 
@@ -182,7 +81,8 @@ HWND WindowFromPoint(POINT pt) {
     WindowData& root = *d.Find(d.root);
     for (HWND c = root.firstChild; c; c = d.Find(c)->next) {
         WindowData& w = *d.Find(c);
-        if (!(w.style & WS_VISIBLE) || w.destroying) continue;
+        // A minimised window is only its task-bar button.
+        if (!(w.style & WS_VISIBLE) || (w.style & WS_MINIMIZE) || w.destroying) continue;
         RECT r = w.rect;
         if (!PtInRect(r, pt.x, pt.y)) continue;
         if (w.region && !w.region->Contains(pt.x - r.left, pt.y - r.top)) continue;
@@ -230,6 +130,8 @@ bool PressHotKey(UINT modifiers, UINT virtualKey) {
             }
     }
     if (!target) return false;
+    // The user's input, delivered to the window's process.
+    NoteUserInput(target);
     return PostMessage(target, WM_HOTKEY, WPARAM(id), MAKELPARAM(int(modifiers), int(virtualKey)));
 }
 
@@ -382,8 +284,8 @@ void ResetDesktop() {
         d.timers.clear();
         d.hotKeys.clear();
         d.attached.clear();
-        d.active = d.focus = d.capture = nullptr;
-        d.foregroundLock = false;
+        d.capture = nullptr;
+        ResetActivationLocked(d);
         d.cursor = {};
         d.screen = {1920, 1080};
         root.rect = {0, 0, 1920, 1080};
@@ -393,7 +295,6 @@ void ResetDesktop() {
             q->posted.clear();
             q->quitPosted = false;
         }
-        g_foreground.store(nullptr);
     }
     SetIdleHook({});
     SetRealClock();

@@ -42,7 +42,18 @@ bool AdvanceToNextTimer();
 // The user presses a combination: WM_HOTKEY (id, MAKELPARAM(modifiers, vk))
 // is posted to the registered window. False when nothing is registered for it.
 bool PressHotKey(UINT modifiers, UINT virtualKey);
-void SetForegroundLock(bool on);  // off by default
+void SetForegroundLock(bool on);  // off by default; a desktop a person uses has it on
+// The user clicked the window: its top-level window comes to the front, and
+// its process has the right to take the foreground.
+bool ActivateByUser(HWND hwnd);
+// The user's input went to the window (keys, a hot key): its process has the
+// right to take the foreground until the next input goes elsewhere.
+void NoteUserInput(HWND target);
+// Asked to the front and refused, until it comes to the front.
+bool IsWindowFlashing(HWND hwnd);
+// Where the keys go: the focus of the foreground window's thread, or the
+// foreground window itself.
+HWND GetInputFocus();
 // How many times the foreground query has been made (for the scan's budget).
 uint64_t ForegroundQueryCount();
 void SetScreenSize(int cx, int cy);

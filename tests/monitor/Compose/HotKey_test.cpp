@@ -80,7 +80,13 @@ TEST_F(DetectTest, BringToFrontPassesTheForegroundLockThroughAttachedInput) {
     std::promise<void> done;
     std::thread other([&] {
         Window w;
-        made.set_value(w.CreateEx(0, u"Other", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr));
+        // Another program's window, in front.
+        CREATESTRUCT cs;
+        cs.className = u"Other";
+        cs.style = WS_POPUP | WS_VISIBLE;
+        cs.cx = cs.cy = 10;
+        WindowProcessScope inOther(4242);
+        made.set_value(w.Create(cs));
         done.get_future().wait();
     });
     HWND theirs = made.get_future().get();

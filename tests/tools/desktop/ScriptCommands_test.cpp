@@ -155,3 +155,55 @@ TEST(ScriptCommands, TheLaunchersMenuOpensAComposeWindowAndTheTaskBarBringsItBac
     p.commands.Input().Click({232, 1060});
     EXPECT_EQ(plat::GetForegroundWindow(), fox.top);
 }
+
+// A person typing commands reads a failure and goes on; the session's status
+// still tells that one failed.
+TEST(ScriptCommands, AnInteractiveSessionGoesOnAfterAFailure) {
+    Played p;
+    p.commands.SetInteractive(true);
+    EXPECT_EQ(p.Run("frobnicate\nwait login 0.1\ncompose oe\ntext compose/To\n"), 1);
+    EXPECT_EQ(p.Take(),
+              "fail: line 1: unknown command frobnicate\n"
+              "fail: login is not shown after 0.1 s\n"
+              "ok\nok 0\n");
+}
+
+// By hand: the task-bar button minimises the window in front and restores it
+// with the keys where they were; the caption moves the window, its box closes
+// it.
+TEST(ScriptCommands, ByHandWindowsMinimiseRestoreMoveAndClose) {
+    Played p;
+    ASSERT_EQ(p.Run("compose oe\nclick compose/Subject\n"), 0) << p.out.str();
+    p.Take();
+    const auto oe = p.session.ComposeWindows().front();
+    p.session.ShellThread().Invoke([&] { p.session.Shell().Refresh(); });
+    const plat::POINT button{232, 1060};  // its button, after the launcher
+    p.commands.Input().Click(button);
+    p.session.SettleAll();
+    EXPECT_TRUE(plat::IsIconic(oe.top));
+    EXPECT_NE(plat::GetForegroundWindow(), oe.top);
+    p.commands.Input().Click(button);
+    p.session.SettleAll();
+    EXPECT_FALSE(plat::IsIconic(oe.top));
+    EXPECT_EQ(plat::GetForegroundWindow(), oe.top);
+    ASSERT_EQ(p.Run("type 周报\ntext compose/Subject\n"), 0) << p.out.str();
+    EXPECT_EQ(p.Take(), "ok\nok 1\n周报\n");
+
+    plat::RECT r;
+    plat::GetWindowRect(oe.top, r);
+    const plat::POINT grab{r.left + 100, r.top + 8}, to{grab.x + 50, grab.y + 30};
+    p.commands.Input().Press(grab, false);
+    p.commands.Input().MoveTo(to);
+    p.commands.Input().Release(to, false);
+    plat::RECT moved;
+    plat::GetWindowRect(oe.top, moved);
+    EXPECT_EQ(moved.left, r.left + 50);
+    EXPECT_EQ(moved.top, r.top + 30);
+    EXPECT_EQ(plat::GetCapture(), nullptr);
+
+    plat::RECT minimise, close;
+    ASSERT_TRUE(plat::CaptionButtons(oe.top, minimise, close));
+    p.commands.Input().Click({moved.left + (close.left + close.right) / 2,
+                              moved.top + (close.top + close.bottom) / 2});
+    ASSERT_EQ(p.Run("gone compose 2\n"), 0) << p.out.str();
+}

@@ -17,6 +17,7 @@
 #include "support/DesktopProgram.h"
 #include "support/Mailsim.h"
 #include "support/TempDir.h"
+#include "support/XServer.h"
 
 namespace {
 
@@ -144,9 +145,9 @@ std::vector<std::string> Words(const std::string& line) {
     return w;
 }
 
-}  // namespace
-
-TEST(Story, EveryFieldTheStoryPrintsHoldsWhatTheStoryDid) {
+// Plays the story with demo.sh's further options and environment, and holds
+// every field it prints against what it did.
+void PlayStory(const std::vector<std::string>& options, const std::vector<std::string>& env) {
     signal(SIGPIPE, SIG_IGN);
     qntest::TempDir dir;
     std::string work = Utf16ToUtf8(dir.Path());
@@ -159,8 +160,10 @@ TEST(Story, EveryFieldTheStoryPrintsHoldsWhatTheStoryDid) {
     books.Load(work + "/books/private.json");
 
     qntest::ChildProcess demo;
-    ASSERT_TRUE(demo.Start(
-        {"/bin/bash", QN_SOURCE_DIR "/scripts/demo.sh", QN_BINARY_DIR, "--storyboard", board}));
+    std::vector<std::string> args{"/bin/bash", QN_SOURCE_DIR "/scripts/demo.sh", QN_BINARY_DIR,
+                                  "--storyboard", board};
+    args.insert(args.end(), options.begin(), options.end());
+    ASSERT_TRUE(demo.Start(args, env));
     demo.CloseInput();
     std::vector<std::string> out;
     for (std::string line; demo.ReadLine(line, 240000);) out.push_back(line);
@@ -256,4 +259,21 @@ TEST(Story, EveryFieldTheStoryPrintsHoldsWhatTheStoryDid) {
         EXPECT_NE(index.find(std::string("<img src=\"") + name + "\""), std::string::npos) << name;
         EXPECT_TRUE(plat::FileExists(Utf8ToUtf16(board + "/" + name))) << name;
     }
+}
+
+}  // namespace
+
+TEST(Story, EveryFieldTheStoryPrintsHoldsWhatTheStoryDid) { PlayStory({}, {}); }
+
+// Watched: in a window of an X server, at the pace a person follows, in real
+// time. The monitor's timers run while the story types (the login window of
+// its start comes up then), and the story still holds.
+TEST(Story, WatchedInAWindowTheStoryHoldsInRealTime) {
+    if (!qntest::OnPath("Xvfb") || !qntest::OnPath("xdotool"))
+        GTEST_SKIP() << "no X server can be started here: Xvfb or xdotool is not installed "
+                        "(scripts/deps.sh installs both)";
+    std::unique_ptr<qntest::XServer> server = qntest::XServer::Ready();
+    if (!server)
+        GTEST_SKIP() << "no X server can be started here: Xvfb did not come up or takes no clients";
+    PlayStory({"--view", "--close"}, {"DISPLAY=" + server->Display(), "SDL_VIDEODRIVER=x11"});
 }

@@ -4,77 +4,20 @@
 #include "tools/desktop/Viewer.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <thread>
 
 #include "support/DesktopProgram.h"
+#include "support/XServer.h"
 
 namespace {
 
-bool OnPath(const std::string& program) {
-    std::string cmd = "command -v " + program + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-// An X server of our own on a display number it picks itself.
-class XServer {
-public:
-    ~XServer() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            if (fds[1] != 3) {
-                dup2(fds[1], 3);
-                close(fds[1]);
-            }
-            closefrom(4);
-            std::string fd = "3";
-            freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-                   "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        char buf[32] = {};
-        bool ok = poll(&p, 1, 30000) > 0 && read(fds[0], buf, sizeof buf - 1) > 0;
-        close(fds[0]);
-        if (!ok) return false;
-        m_display = ":" + std::string(buf).substr(0, std::string(buf).find('\n'));
-        return true;
-    }
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
-std::string X(const std::string& display, const std::string& command) {
-    std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";
-    std::string out;
-    if (FILE* f = popen(full.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, f)) out += buf;
-        pclose(f);
-    }
-    return out;
-}
+using qntest::OnPath;
+using qntest::X;
+using qntest::XServer;
 
 // The rectangle of a window in the `windows` reply, by its class.
 bool RectOf(const qntest::ScriptReply& r, const std::string& cls, int& left, int& top) {
@@ -96,21 +39,7 @@ TEST(Viewer, APersonsClicksAndKeysThroughXReachTheSimulatedDesktop) {
                         "(scripts/deps.sh installs both)";
     // A viewer that ended early must fail the test, not end it with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
-    // The server takes clients a moment after it has named its display; one
-    // that takes none (its display number clashing with a server this process
-    // cannot see) is replaced by another.
-    std::unique_ptr<XServer> server;
-    for (int attempt = 0; attempt < 3 && !server; ++attempt) {
-        auto candidate = std::make_unique<XServer>();
-        if (!candidate->Start()) continue;
-        for (int i = 0; i < 100; ++i) {
-            if (!X(candidate->Display(), "xdotool getdisplaygeometry").empty()) {
-                server = std::move(candidate);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+    std::unique_ptr<XServer> server = XServer::Ready();
     if (!server)
         GTEST_SKIP() << "no X server can be started here: Xvfb did not come up or takes no clients";
     XServer& x = *server;

@@ -55,6 +55,15 @@ void DrawNonClient(Canvas& c, HWND h, int w, int hh, const RECT& clientAt) {
         c.DrawText(GetWindowText(h), {6, 1, w - 6, clientAt.top}, DT_LEFT | DT_VCENTER |
                    DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, Font(u"宋体", 12),
                    RGB(255, 255, 255));
+        RECT minimise, close;
+        if (CaptionButtons(h, minimise, close)) {
+            const COLORREF ink = RGB(255, 255, 255);
+            const int mx = minimise.left + 6, my = minimise.bottom - 6;
+            c.FillSolidRect({mx, my, mx + 8, my + 2}, ink);
+            const int cx = close.left + 6, cy = close.top + (close.Height() - 8) / 2;
+            c.StrokePath(Path().MoveTo(cx, cy).LineTo(cx + 8, cy + 8), Brush::Solid(ink), 1.5);
+            c.StrokePath(Path().MoveTo(cx + 8, cy).LineTo(cx, cy + 8), Brush::Solid(ink), 1.5);
+        }
     }
 }
 
@@ -120,7 +129,8 @@ Bitmap CaptureDesktop() {
     c.FillPath(p, Brush::Vertical(0, h, RGB(74, 120, 170), RGB(28, 62, 104)));
     if (HWND first = GetWindow(root, GW_CHILD)) {
         for (HWND t = GetWindow(first, GW_HWNDLAST); t; t = GetWindow(t, GW_HWNDPREV)) {
-            if (!HasStyle(t, WS_VISIBLE)) continue;
+            // A minimised window shows only as its task-bar button.
+            if (!HasStyle(t, WS_VISIBLE) || HasStyle(t, WS_MINIMIZE)) continue;
             RECT wr;
             GetWindowRect(t, wr);
             DrawWindow(c, t, wr.left, wr.top);

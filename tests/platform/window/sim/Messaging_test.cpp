@@ -229,28 +229,6 @@ TEST_F(DesktopTest, HotKeysAreGlobalAndATakenCombinationFails) {
     EXPECT_TRUE(RegisterHotKey(ha, 3, MOD_CONTROL | MOD_ALT, 'K'));
 }
 
-TEST_F(DesktopTest, TheForegroundLockYieldsOnlyToAttachedInput) {
-    ScriptedWindow mine;
-    HWND me = mine.MakeTop(u"Mine");
-    WorkerWindowThread other({});
-    ASSERT_TRUE(SetForegroundWindow(other.Hwnd()));
-    EXPECT_EQ(GetForegroundWindow(), other.Hwnd());
-    SetForegroundLock(true);
-    EXPECT_FALSE(SetForegroundWindow(me));
-    EXPECT_EQ(GetForegroundWindow(), other.Hwnd());
-    ASSERT_TRUE(AttachThreadInput(other.ThreadId(), CurrentThreadId(), true));
-    EXPECT_TRUE(SetForegroundWindow(me));
-    EXPECT_TRUE(AttachThreadInput(other.ThreadId(), CurrentThreadId(), false));
-    EXPECT_EQ(GetForegroundWindow(), me);
-    EXPECT_EQ(FindWindow(nullptr, nullptr), me);  // raised to the top
-    EXPECT_EQ(plat::CountMessages(mine, WM_ACTIVATE), 1u);
-    // A child asked to the front brings its top-level window.
-    ScriptedWindow child;
-    HWND c = child.MakeChild(me, u"Child");
-    EXPECT_TRUE(SetForegroundWindow(c));
-    EXPECT_EQ(GetForegroundWindow(), me);
-}
-
 TEST_F(DesktopTest, CaptureChangeTellsTheWindowThatLosesIt) {
     ScriptedWindow a, b;
     HWND ha = a.MakeTop(u"A"), hb = b.MakeTop(u"B");
