@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/ProcessTable.h"
-#include "platform/window/Window.h"  // HWND of ShellExecute
+#include "platform/Handles.h"
 
 namespace plat {
 

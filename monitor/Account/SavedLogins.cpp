@@ -5,8 +5,8 @@
 #include "monitor/Account/AccountFolder.h"
 #include "monitor/Account/PasswordMask.h"
 #include "monitor/Files/Log.h"
-#include "monitor/Store/SqlText.h"
 #include "monitor/Store/Sqlite.h"
+#include "monitor/Store/SqliteStatement.h"
 #include "platform/File.h"
 #include "platform/FileAccess.h"
 #include "platform/Format.h"
@@ -14,8 +14,6 @@
 #include "platform/Text.h"
 
 namespace {
-
-constexpr int kStepDone = 101;  // SQLite's code for the end of the rows
 
 // The shipped login.db, as the build makes it from its schema.
 const char16_t kLoginSchema[] =
@@ -65,7 +63,6 @@ std::u16string LoginDbPath() { return plat::JoinPath(plat::ProgramFolder(), u"lo
 int SaveLogin(std::u16string_view account, std::u16string_view password, bool remember,
               bool autoLogin, int32_t now) {
     const std::u16string masked = MaskPassword(account, password);
-    const std::u16string quotedAccount = SqlQuote(account);
     const std::u16string path = LoginDbPath();
     MakeLoginDbIfMissing(path);
     // The masked password is as good as the password: nobody else reads the file.
@@ -76,30 +73,40 @@ int SaveLogin(std::u16string_view account, std::u16string_view password, bool re
         WRITE_LOGF(u"sqlite.Open fail ret:%d\r\n", rc);
         return rc;
     }
-    rc = db.Query(plat::Format(u"SELECT * FROM loginuser WHERE account='%s'", quotedAccount));
-    if (rc != 0) {
-        WRITE_LOGF(u"%s\r\n", db.ErrorText() ? db.ErrorText() : u"");
-        return rc;
+    // The values are bound, never written into the statements: an account
+    // or a password may hold any character.
+    bool found = false;
+    {
+        CSqliteStatement lookup(db, u"SELECT id FROM loginuser WHERE account=?");
+        if (lookup.Status() != 0) return lookup.Status();
+        lookup.BindText(1, account);
+        // A lookup that failed says nothing about the row: a guess would add a
+        // second row for the account.
+        rc = lookup.Run();
+        if (rc != 0) {
+            WRITE_LOGF(u"SaveLogin lookup fail ret:%d, login.db left as it was\r\n", rc);
+            return rc;
+        }
+        found = lookup.IntResult(-1) != -1;
     }
-    // A lookup that failed says nothing about the row: a guess would add a
-    // second row for the account.
-    const int found = db.Step();
-    db.Finalize();
-    if (found != 0 && found != kStepDone) {
-        WRITE_LOGF(u"SaveLogin lookup fail ret:%d, login.db left as it was\r\n", found);
-        return found;
+    {
+        // The account is the last value of the update and the first of the insert.
+        CSqliteStatement save(
+            db, found ? u"UPDATE loginuser SET password=?,rememberpwd=?,autologin=?,lastlogintime=? "
+                        u"where account=?;"
+                      : u"INSERT INTO loginuser (id,account,password,rememberpwd,autologin,"
+                        u"lastlogintime) VALUES(NULL,?,?,?,?,?)");
+        rc = save.Status();
+        if (rc == 0) {
+            const int first = found ? 1 : 2;
+            save.BindText(first, masked);
+            save.BindInt(first + 1, remember ? 1 : 0);
+            save.BindInt(first + 2, autoLogin ? 1 : 0);
+            save.BindInt(first + 3, now);
+            save.BindText(found ? 5 : 1, account);
+            rc = save.Run();
+        }
     }
-    // These statements stay out of the log, the masked password being in them.
-    if (found == 0)
-        rc = db.ExecUnlogged(plat::Format(
-            u"UPDATE loginuser SET password='%s',rememberpwd=%d,autologin=%d,lastlogintime=%d "
-            u"where account='%s';",
-            SqlQuote(masked), remember ? 1 : 0, autoLogin ? 1 : 0, now, quotedAccount));
-    else
-        rc = db.ExecUnlogged(plat::Format(
-            u"INSERT INTO loginuser (id,account,password,rememberpwd,autologin,lastlogintime) "
-            u"VALUES(NULL,'%s','%s',%d,%d,%d)",
-            quotedAccount, SqlQuote(masked), remember ? 1 : 0, autoLogin ? 1 : 0, now));
     db.Close();
     // SQLite undoes a statement that failed: the rows saved before stay.
     if (rc != 0) WRITE_LOGF(u"SaveLogin fail ret:%d, login.db left as it was\r\n", rc);
@@ -156,9 +163,11 @@ CSavedLogins::DeleteResult CSavedLogins::Delete(int index) {
     bool rowDeleted = false;
     {
         CSqlite db;
-        if (db.Open(LoginDbPath()) == 0)
-            rowDeleted = db.Exec(plat::Format(u"DELETE FROM loginuser WHERE account='%s'",
-                                              SqlQuote(account))) == 0;
+        if (db.Open(LoginDbPath()) == 0) {
+            CSqliteStatement remove(db, u"DELETE FROM loginuser WHERE account=?");
+            remove.BindText(1, account);
+            rowDeleted = remove.Status() == 0 && remove.Run() == 0;
+        }
     }
     if (rowDeleted) m_items.erase(m_items.begin() + index);
     DeleteAccountFolder(account);

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/window/Region.h"
+#include "platform/Region.h"
 
 // Windowless elements (clicks reported by these numbers) and dialog controls.
 enum BookControl : int {

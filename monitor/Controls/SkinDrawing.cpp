@@ -6,6 +6,7 @@
 #include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/draw/Icon.h"
+#include "platform/window/Window.h"
 
 using namespace plat;
 

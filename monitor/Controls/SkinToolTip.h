@@ -7,7 +7,7 @@
 #include <string>
 
 #include "monitor/Controls/Wnd.h"
-#include "platform/window/Region.h"
+#include "platform/Region.h"
 
 class CSkinToolTip : public CWnd {
 public:

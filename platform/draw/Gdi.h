@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window/Region.h"
-#include "platform/window/Window.h"
+#include "platform/Handles.h"
+#include "platform/Region.h"
 
 namespace plat {
 

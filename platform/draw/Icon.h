@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/window/Window.h"
+#include "platform/Handles.h"
 #include "platform/draw/Gdi.h"
 
 namespace plat {

@@ -18,35 +18,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Handles.h"
+#include "platform/Region.h"
 #include "platform/window/Clock.h"
-#include "platform/window/Region.h"
 
 namespace plat {
 
 // --- Basic types ---------------------------------------------------------------------
 
-struct HWND__;
-using HWND = HWND__*;  // opaque; 0 is no window
 using UINT = uint32_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using INT_PTR = intptr_t;
 using LONG_PTR = intptr_t;
-// An icon of the graphics layer (platform/draw/Icon.h). Windows keep only the
-// handle: whoever made the icon owns it and destroys it.
-struct HICON__;
-using HICON = HICON__*;
-
-struct POINT {
-    int x = 0, y = 0;
-    bool operator==(const POINT&) const = default;
-};
-struct SIZE {
-    int cx = 0, cy = 0;
-    bool operator==(const SIZE&) const = default;
-};
-// RECT is declared in Region.h.
+// HWND, HICON, POINT and SIZE are declared in Handles.h, RECT in Region.h.
 
 struct MSG {
     HWND hwnd = nullptr;

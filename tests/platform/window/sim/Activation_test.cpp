@@ -170,7 +170,7 @@ TEST_F(ActivationTest, ABackgroundProgramTakesTheFrontOnlyWithARightToIt) {
             EXPECT_EQ(GetInputFocus(), mail->Edit());
             EXPECT_TRUE(IsWindowFlashing(monitor->Top()));
             EXPECT_EQ(GetWindow(front, GW_HWNDNEXT), monitor->Top());
-            EXPECT_EQ(monitor->TopWindow().CountMessages(WM_ACTIVATE), 0u);
+            EXPECT_EQ(plat::CountMessages(monitor->TopWindow(), WM_ACTIVATE), 0u);
         }
     }
 }
@@ -192,7 +192,7 @@ TEST_F(ActivationTest, AttachedInputTakesTheFrontWithTheKeys) {
     EXPECT_EQ(GetInputFocus(), monitor->Top());
     EXPECT_EQ(mail->Do([] { return GetFocus(); }), nullptr);
     EXPECT_EQ(mail->Do([] { return GetActiveWindow(); }), nullptr);
-    EXPECT_EQ(mail->EditWindow().CountMessages(WM_KILLFOCUS), 1u);
+    EXPECT_EQ(plat::CountMessages(mail->EditWindow(), WM_KILLFOCUS), 1u);
     EXPECT_EQ(mail->TopWindow().Last(WM_ACTIVATE).wParam, 0u);
     EXPECT_EQ(monitor->TopWindow().Last(WM_SETFOCUS).message, WM_SETFOCUS);
     EXPECT_FALSE(IsWindowFlashing(monitor->Top()));

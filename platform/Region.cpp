@@ -1,4 +1,4 @@
-#include "platform/window/Region.h"
+#include "platform/Region.h"
 
 #include <algorithm>
 #include <cmath>
