@@ -86,6 +86,14 @@ constexpr SearchModeItem kSearchModes[] = {
     {kCmdSearchInitials, kSearchInitials, u"拼音首字母"},
 };
 
+// A search limited to one kind of text says so before its count, so that a
+// mode kept from an earlier search explains what it does not find.
+std::u16string SearchModeNote(int mode) {
+    for (const SearchModeItem& m : kSearchModes)
+        if (m.mode == mode && mode != kSearchAll) return u"按" + std::u16string(m.caption) + u" ";
+    return u"";
+}
+
 std::u16string SysconfigPath() { return JoinPath(ProgramFolder(), kSysconfig); }
 
 }  // namespace
@@ -119,15 +127,31 @@ void CABDlgDlg::ShowBook() {
     m_recipients.Clear();
     for (CTreeCtrlEx& list : m_lists) list.DeleteAllItems();
     m_contactList.ShowRows(nullptr);
+    EndSearchAndLetter();
     LoadTrees();
+    Layout();
     if (IsIconic(m_hWnd))
         ShowWindow(m_hWnd, SW_RESTORE);
     else
         ShowWindow(m_hWnd, SW_SHOW);
     if (existed) BringWindowToTop(m_hWnd);
     SetForegroundWindow(m_hWnd);
+    // As at creation: a search box left focused would swallow the placeholder.
+    SetFocus(m_groupTree.GetSafeHwnd());
     InvalidateRect(m_hWnd, nullptr, true);
     SetTimer(m_hWnd, kSnapshotTimer, 0);
+}
+
+void CABDlgDlg::EndSearchAndLetter() {
+    m_searchRules.PlaceholderShown();
+    m_searchBox.SetText(kSearchPlaceholder);
+    m_searchBox.SetTextColour(kPlaceholderColour);
+    ShowSearchEnded();
+    PressLetter(kBookAllLetters);
+    if (!m_directory) return;
+    // A directory kept from the last showing (no new hand-over) forgets it too.
+    if (m_directory->ShowsSearchResults()) m_directory->OnBnClickedBtnClearSearchKey(false);
+    if (!m_directory->LetterFilter().empty()) m_directory->FilterByLetter(u"");
 }
 
 void CABDlgDlg::LoadTrees() {
@@ -381,6 +405,11 @@ LRESULT CABDlgDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 1;
         }
+        case WM_ACTIVATE: {
+            LRESULT result = CExDialog::OnMessage(message, wParam, lParam);
+            if (LOWORD(wParam) != 0) RaiseOwnedWindows();  // not WA_INACTIVE
+            return result;
+        }
         case WM_SIZE: {
             LRESULT result = CExDialog::OnMessage(message, wParam, lParam);
             if (m_initialised) {
@@ -620,7 +649,9 @@ void CABDlgDlg::SetSearchText(std::u16string_view text) {
 void CABDlgDlg::OnSearchChanged() {
     if (!m_directory) return;
     GetControl(kBookResultIndicator)->Invalidate();
-    const std::u16string text = m_searchBox.GetText();
+    // A blank typed before or after a name is not looked for.
+    const std::u16string box = m_searchBox.GetText();
+    const std::u16string_view text = TrimBlanks(box);
     const bool wasSearch = m_directory->ShowsSearchResults();
     const int found =
         m_directory->OnEnChangeEditSearch(text, m_searchRules.HasUserText(), m_searchMode);
@@ -635,10 +666,12 @@ void CABDlgDlg::OnSearchChanged() {
     GetControl(kBookClearSearch)->SetVisible(true);
     GetControl(kBookSearchIcon)->SetVisible(false);
     GetControl(kBookResultLabel)->SetVisible(true);
-    GetControl(kBookResultLabel)
-        ->SetSegments({{u"搜索到联系人 ", false, kLabelGrey},
-                       {Format(u"%d", found), false, kLabelRed},
-                       {u" 个！", false, kLabelGrey}});
+    std::vector<ExTextSegment> label = {{u"搜索到联系人 ", false, kLabelGrey},
+                                        {Format(u"%d", found), false, kLabelRed},
+                                        {u" 个！", false, kLabelGrey}};
+    const std::u16string note = SearchModeNote(m_searchMode);
+    if (!note.empty()) label.insert(label.begin(), {note, false, kLabelRed});
+    GetControl(kBookResultLabel)->SetSegments(std::move(label));
     SetIndicator(found > 0 ? kResultFound : kResultNoneFound);
     if (!wasSearch) Layout();
     RefreshContacts();
@@ -773,7 +806,21 @@ void CABDlgDlg::CloseCard() { m_card.reset(); }
 
 void CABDlgDlg::CloseConfirmBox() { m_confirmBox.reset(); }
 
+void CABDlgDlg::RaiseOwnedWindows() {
+    // The about box and the card stay in front of the book when it is clicked.
+    std::vector<HWND> owned;
+    for (HWND w = FindWindowEx(nullptr, nullptr, nullptr, nullptr); w;
+         w = FindWindowEx(nullptr, w, nullptr, nullptr))
+        if (GetWindow(w, GW_OWNER) == m_hWnd && IsWindowVisible(w)) owned.push_back(w);
+    for (HWND w : owned)
+        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void CABDlgDlg::HideBook() {
+    // Its own windows would stay on screen without it.
+    m_monitor.CloseAboutBox();
+    CloseCard();
+    CloseConfirmBox();
     ShowWindow(m_hWnd, SW_HIDE);
     m_monitor.ClearBookRequested();
     m_clientKind = -1;

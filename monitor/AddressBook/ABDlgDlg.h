@@ -140,6 +140,8 @@ private:
     void ShowCard();
 
     // Actions.
+    // Every showing starts without the last one's search and letter.
+    void EndSearchAndLetter();
     void LoadTrees();
     void RefreshContacts();
     void UpdateAddButtons();
@@ -156,6 +158,7 @@ private:
     void CloseCard();
     void CloseConfirmBox();
     void HideBook();
+    void RaiseOwnedWindows();
     plat::POINT CursorOrBelow(int elementId) const;
 
     CMonitorLink& m_monitor;

@@ -221,6 +221,32 @@ TEST_F(BookTest, SearchModesFromTheMenuIncludingPinyinInitials) {
     EXPECT_EQ(Listed(), Strings{"赵爽"}) << "zs@yunfan.cn";
 }
 
+// The mode stays for the next showing; the result label names it while it is
+// not "全部". Blanks around the typed text are not looked for.
+TEST_F(BookTest, AKeptSearchModeIsNamedBeforeTheCountAndBlanksAreTrimmed) {
+    OpenFor(7);
+    TypeInSearch(u" 王 ");
+    EXPECT_EQ(Listed(), (Strings{"王伟", "王伟"}));
+    EXPECT_EQ(book->ResultLabelText(), u"搜索到联系人 2 个！");
+    PickFromNextMenu(kCmdSearchName);
+    ClickElement(kBookSearchMode);
+    Pump();
+    EXPECT_EQ(book->ResultLabelText(), u"按姓名 搜索到联系人 2 个！");
+    ClickElement(kBookCancel);
+    book->SetAccount(booktest::kAccount, u"secret");
+    OpenFor(7);
+    EXPECT_EQ(book->SearchMode(), kSearchName);
+    TypeInSearch(u"zhang");
+    EXPECT_EQ(Listed(), Strings{});
+    EXPECT_EQ(book->ResultLabelText(), u"按姓名 搜索到联系人 0 个！");
+    PickFromNextMenu(kCmdSearchAddress);
+    ClickElement(kBookSearchMode);
+    Pump();
+    EXPECT_EQ(book->ResultLabelText(), u"按邮箱地址 搜索到联系人 1 个！");
+    // The label still fits the room it has.
+    EXPECT_EQ(book->GetControl(kBookResultLabel)->Rect(), (RECT{225, 94, 425, 110}));
+}
+
 TEST_F(BookTest, LettersFilterTheGroupAndEndASearch) {
     OpenFor(7);
     SelectGroup(3, true);
@@ -400,6 +426,68 @@ TEST_F(BookTest, TheNextShowingStartsWithEmptyListsAndFreshTrees) {
     EXPECT_EQ(Listed(), (Strings{"王伟", "赵六"}));
 }
 
+// The monitor hands over the account before each showing; whatever the last
+// showing was left in (a search, a letter), the next one lists the private
+// top group below an empty search box, with "全部" pressed.
+TEST_F(BookTest, TheNextShowingAfterASearchOrALetterListsTheTopGroupAsTheFirstDid) {
+    OpenFor(7);
+    const RECT listAtRest = ChildRect(H(), kBookContactList);
+    struct Leave {
+        const char* what;
+        std::function<void()> act;
+    } leaves[] = {
+        {"search", [&] { TypeInSearch(u"zhang"); }},
+        {"letter", [&] { ClickElement(kBookLetterA + ('Z' - 'A')); }},
+        {"letter then search", [&] {
+             ClickElement(kBookLetterA + ('W' - 'A'));
+             TypeInSearch(u"wang");
+         }},
+    };
+    for (const Leave& leave : leaves) {
+        SCOPED_TRACE(leave.what);
+        leave.act();
+        ClickElement(kBookCancel);
+        ASSERT_FALSE(IsWindowVisible(H()));
+        book->SetAccount(booktest::kAccount, u"secret");
+        OpenFor(7);
+        EXPECT_EQ(Listed(), (Strings{"王伟", "赵六"}));
+        EXPECT_EQ(ChildRect(H(), kBookContactList).top, listAtRest.top) << "no band above the list";
+        EXPECT_EQ(book->SearchBox().GetText(), u"查找联系人...");
+        EXPECT_FALSE(book->SearchBoxHasUserText());
+        EXPECT_EQ(book->ResultLabelText(), u"");
+        EXPECT_EQ(book->Indicator(), kResultNone);
+        EXPECT_FALSE(book->GetControl(kBookClearSearch)->m_visible);
+        EXPECT_TRUE(book->GetControl(kBookAllLetters)->m_down);
+        for (int id = kBookLetterA; id <= kBookLetterZ; ++id)
+            EXPECT_FALSE(book->GetControl(id)->m_down) << id;
+        // Another group lists at once, and back again.
+        SelectGroup(3, true);
+        EXPECT_EQ(Listed(), (Strings{"李娜", "王伟"}));
+        SelectGroup(1, false);
+        EXPECT_EQ(Listed(), (Strings{"王伟", "赵六"}));
+    }
+}
+
+// The about box belongs to the book: activating the book leaves it in front.
+TEST_F(BookTest, TheAboutBoxStaysInFrontOfTheBookWhenTheBookIsActivated) {
+    OpenFor(7);
+    PickFromNextMenu(kCmdAbout);
+    ClickElement(kBookMenu);
+    Pump();
+    ASSERT_NE(monitor->about, nullptr);
+    const HWND box = monitor->about->GetSafeHwnd();
+    EXPECT_EQ(GetWindow(box, GW_OWNER), H());
+    RECT b;
+    GetWindowRect(H(), b);
+    SetWindowPos(box, nullptr, b.left + 300, b.top + 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const POINT inBox{b.left + 400, b.top + 250};
+    ASSERT_EQ(WindowFromPoint(inBox), box);
+    SetForegroundWindow(H());
+    Pump();
+    EXPECT_EQ(GetForegroundWindow(), H());
+    EXPECT_EQ(GetAncestor(WindowFromPoint(inBox), GA_ROOT), box);
+}
+
 TEST_F(BookTest, MainMenuSynchronisesShowsTheAboutBoxAndChangesAccountAfterConfirmation) {
     OpenFor(7);
     std::vector<BCMenu::Item> items;
@@ -486,6 +574,29 @@ TEST_F(BookTest, TheCardOpensForOneContactFollowsTheNextAndTellsTheBookWhenClose
     ASSERT_NE(book->Card(), nullptr);
     ClickElement(kBookConfirm);
     EXPECT_EQ(book->Card(), nullptr);
+
+    // The card goes with the book however it is hidden: "取消", or the
+    // compose window closed under it.
+    for (bool byCompose : {false, true}) {
+        SCOPED_TRACE(byCompose);
+        OpenFor(7);
+        PickFromNextMenu(kCmdShowCard);
+        RightClickRow(book->ContactList(), RowOf(u"王伟"));
+        Pump();
+        ASSERT_NE(book->Card(), nullptr);
+        const HWND open = book->Card()->GetSafeHwnd();
+        const int aboutClosed = monitor->aboutClosed;
+        if (byCompose) {
+            DestroyWindow(compose.top);
+            Advance(500);
+        } else {
+            ClickElement(kBookCancel);
+        }
+        EXPECT_FALSE(IsWindowVisible(H()));
+        EXPECT_EQ(book->Card(), nullptr);
+        EXPECT_FALSE(IsWindow(open));
+        EXPECT_EQ(monitor->aboutClosed, aboutClosed + 1) << "the about box goes too";
+    }
 }
 
 TEST_F(BookTest, AMinimisedBookIsRestoredByTheNextRequest) {
