@@ -572,11 +572,16 @@ void CABDlgDlg::ShowCard() {
     const std::vector<const ListedContact*> picked = m_contactList.SelectedRecords();
     if (picked.empty()) return;
     const ListedContact& c = *picked.front();
-    if (m_card && IsWindow(m_card->GetSafeHwnd())) {
+    const bool open = m_card && IsWindow(m_card->GetSafeHwnd());
+    if (!open) m_card = std::make_unique<CCardSetupDlg>(m_hWnd);
+    // The list's department and company columns, for a record without them.
+    if (m_directory)
+        for (const ContactRow& row : m_directory->Rows())
+            if (row.record == &c) m_card->SetListedPlace(*row.department, *row.company);
+    if (open) {
         m_card->ShowContact(c.dbPath, c.id, c.shared);
         return;
     }
-    m_card = std::make_unique<CCardSetupDlg>(m_hWnd);
     if (!m_card->Open(c.dbPath, c.id, c.shared)) m_card.reset();
 }
 
