@@ -9,6 +9,7 @@
 #include "monitor/Common/SkinPackImage.h"
 #include "monitor/Compose/RecipientWriter.h"
 #include "monitor/Controls/BCMenu.h"
+#include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
 #include "monitor/Controls/SkinDrawing.h"
 #include "platform/Format.h"
@@ -101,6 +102,7 @@ std::u16string SysconfigPath() { return JoinPath(ProgramFolder(), kSysconfig); }
 CABDlgDlg::CABDlgDlg(CMonitorLink& monitor) : CExDialog(kTemplateId), m_monitor(monitor) {}
 
 CABDlgDlg::~CABDlgDlg() {
+    if (m_updateTip) m_updateTip->Close();  // it would clear a pointer in here
     m_card.reset();
     m_confirmBox.reset();
     if (GetSafeHwnd()) DestroyWindow();
@@ -491,8 +493,9 @@ void CABDlgDlg::OnCommand(int id) {
         case kCmdChangeAccount:
             return OnChangeAccount();
         case kCmdCheckUpdate:
-            // The updater by the shell's "open", under its name on this platform.
-            return CheckForUpdates();
+            // The updater by the shell's "open", under its name on this platform;
+            // it shows nothing at once, so the user is told it was asked.
+            return ShowUpdateTip(CheckForUpdates());
         case kCmdSynchronise:
             if (m_monitor.IsSyncProgressVisible())
                 m_monitor.BringSyncProgressToFront();
@@ -810,6 +813,17 @@ void CABDlgDlg::CloseCoveringWindows() {
 void CABDlgDlg::CloseCard() { m_card.reset(); }
 
 void CABDlgDlg::CloseConfirmBox() { m_confirmBox.reset(); }
+
+void CABDlgDlg::ShowUpdateTip(bool started) {
+    if (m_updateTip) m_updateTip->Close();
+    auto* tip = new CBubbleTipDlg(m_hWnd, -1, &m_updateTip);
+    tip->SetTitle(u"检查更新");
+    tip->SetText(started ? u"已启动更新程序，正在检查新版本。" : u"无法启动更新程序。");
+    if (tip->Create())
+        m_updateTip = tip;
+    else
+        delete tip;
+}
 
 void CABDlgDlg::RaiseOwnedWindows() {
     // The about box and the card stay in front of the book when it is clicked.

@@ -70,6 +70,16 @@ TEST_F(BookTest, ScreenshotsOfTheAddressBook) {
     TypeInSearch(u"王");
     shot(u"book_search.png");
     ClickElement(kBookClearSearch);
+    // The longest mode name before the count.
+    PickFromNextMenu(kCmdSearchInitials);
+    ClickElement(kBookSearchMode);
+    Pump();
+    TypeInSearch(u"zs");
+    shot(u"book_search_mode.png");
+    ClickElement(kBookClearSearch);
+    PickFromNextMenu(kCmdSearchAll);
+    ClickElement(kBookSearchMode);
+    Pump();
 
     // The two menus, each pictured on the desktop while it is open.
     auto menuShot = [&](const char16_t* name, auto open) {

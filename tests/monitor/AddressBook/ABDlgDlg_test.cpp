@@ -4,6 +4,7 @@
 #include "monitor/AddressBook/ABDlgDlg.h"
 
 #include "monitor/CardSetup/CardSetupDlg.h"
+#include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
 #include "platform/Profile.h"
 #include "platform/gfx/WindowDefs.h"
@@ -515,6 +516,9 @@ TEST_F(BookTest, MainMenuSynchronisesShowsTheAboutBoxAndChangesAccountAfterConfi
     ClickElement(kBookMenu);
     Pump();
     EXPECT_NE(m_folder.LogUtf8().find("ShellExecute\r\n"), std::string::npos);
+    // The user is told what came of it: here no updater could be started.
+    ASSERT_NE(book->UpdateTip(), nullptr);
+    EXPECT_EQ(book->UpdateTip()->Lines(), std::vector<std::u16string>{u"无法启动更新程序。"});
 
     // Change account: a box first; "取消" only closes it.
     PickFromNextMenu(kCmdChangeAccount);

@@ -15,7 +15,7 @@ namespace {
 class UpdaterTest : public MonitorTest {};
 
 TEST_F(UpdaterTest, CheckForUpdatesLogsAndStartsTheUpdaterWithZero) {
-    CheckForUpdates();
+    EXPECT_FALSE(CheckForUpdates()) << "no updater in the program folder";
     std::vector<ShellLaunch> launches = ShellLaunches();
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].verb, u"open");
