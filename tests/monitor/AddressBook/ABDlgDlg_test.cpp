@@ -7,6 +7,7 @@
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
 #include "platform/Profile.h"
+#include "platform/gfx/Screenshot.h"
 #include "platform/gfx/WindowDefs.h"
 #include "support/BookWindowSupport.h"
 #include "support/WindowIcons.h"
@@ -162,6 +163,32 @@ TEST_F(BookTest, TheContactMenuOffersTheCardOnlyForOneContact) {
     RightClickRow(book->RecipientList(kFieldTo), 0);
     Pump();
     EXPECT_EQ(Recipients(kFieldTo), Strings{"赵六<zl@qq.com>"});
+}
+
+// A company name longer than the room the list has left is cut with its
+// ellipsis before the list's edge, not by the edge itself.
+TEST_F(BookTest, AColumnPastTheListsEdgeEndsWithItsEllipsisInside) {
+    synctest::ExecSql(db,
+                      "INSERT INTO contact_group_share (id,parent_id,name,type,depth) VALUES "
+                      "(5,1,'云帆科技（上海）有限公司',4,1), (6,5,'产品部',4,2);"
+                      "INSERT INTO contact_share (id,cg_id,name,email,mobile,sortid) VALUES "
+                      "(16,6,'钱七','qq@yunfan.cn','',0);");
+    OpenFor(7);
+    SelectGroup(6, true);
+    ASSERT_EQ(Listed(), Strings{"钱七"});
+    CContactListCtrl& list = book->ContactList();
+    ASSERT_GT(list.Header().ColumnLeft(4), list.RowRect(0).right) << "the column reaches past";
+    Pump();
+    const Bitmap shot = CaptureWindow(list.GetSafeHwnd());
+    shot.SavePng(ScreenshotPath(u"book_long_company.png"));
+    const RECT row = list.RowRect(0);
+    int dark = 0;
+    for (int x = row.right - 5; x < row.right; ++x)
+        for (int y = row.top; y < row.bottom - 1; ++y) {
+            const COLORREF c = shot.GetPixel(x, y);
+            dark += GetRValue(c) < 140 && GetGValue(c) < 140 && GetBValue(c) < 140;
+        }
+    EXPECT_EQ(dark, 0) << "text drawn up to the list's edge";
 }
 
 TEST_F(BookTest, SearchShowsItsCountAndTheClearButtonGoesBackToTheGroup) {
