@@ -33,6 +33,7 @@ class IdleMonitor : public CMonitorLink {
 public:
     HWND MonitorWindow() override { return nullptr; }
     void SetSignInValues(const SignInValues&) override {}
+    void SaveLoginOnceAccepted(const LoginToSave&) override {}
     void SyncPersonal() override {}
     void LoginWindowClosed() override {}
     void ClearBookRequested() override {}

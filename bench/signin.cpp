@@ -24,6 +24,7 @@ struct QuietView : CSignInView {
 struct CountingTarget : CSignInTarget {
     int syncs = 0;
     void SetSignInValues(const SignInValues&) override {}
+    void SaveLoginOnceAccepted(const LoginToSave&) override {}
     void SyncPersonal() override { ++syncs; }
 };
 

@@ -89,7 +89,12 @@ int CSignInCheck::Run(const SignInRequest& request) {
     m_target.SetSignInValues({account, password, settings.mailHost, settings.mailPort});
     PrepareAccountFolder(account);
     const int32_t now = int32_t(Now());
-    SaveLogin(account, password, request.remember, request.autoLogin, now);
+    if (pop == kPopLoggedIn) {
+        SaveLogin(account, password, request.remember, request.autoLogin, now);
+    } else {
+        WRITE_LOG(u"POP3 unreachable: the login is saved once the service accepts the password\r\n");
+        m_target.SaveLoginOnceAccepted({account, password, request.remember, request.autoLogin, now});
+    }
     if (!keepLastLogin) WriteLastLogin(account, ServerType(), now);
     m_target.SyncPersonal();
     return kSignInStarted;

@@ -15,6 +15,7 @@
 #include "monitor/Store/Sqlite.h"
 #include "monitor/Text/TextConvert.h"
 #include "monitor/Account/LoginSettings.h"
+#include "monitor/Account/SavedLogins.h"
 #include "platform/File.h"
 #include "platform/FileClaim.h"
 #include "platform/Format.h"
@@ -80,7 +81,12 @@ void RemoveLeftReplies(const std::u16string& folder) {
     }
 }
 
-void CAddressSync::SetSignInValues(const SignInValues& values) { m_values = values; }
+void CAddressSync::SetSignInValues(const SignInValues& values) {
+    m_values = values;
+    m_loginToSave.reset();
+}
+
+void CAddressSync::SaveLoginOnceAccepted(const LoginToSave& login) { m_loginToSave = login; }
 
 uint16_t CAddressSync::WebPort() const {
     return m_values.mailPort.empty() ? 80 : uint16_t(PortNumber(m_values.mailPort));
@@ -199,7 +205,9 @@ void CAddressSync::ShowFailure(plat::WPARAM message) {
     }
     const plat::HWND progress = m_windows.ProgressWindow().Handle();
     if (plat::IsWindowVisible(progress)) plat::ShowWindow(progress, plat::SW_HIDE);
-    if (plat::HWND login = m_windows.LoginWindow()) plat::SendMessage(login, WM_AB_LOGINENABLE);
+    // The login window the user just left shows the text too, for a retry.
+    if (plat::HWND login = m_windows.LoginWindow())
+        plat::SendMessage(login, WM_AB_LOGINENABLE, 0, reinterpret_cast<plat::LPARAM>(text.get()));
 }
 
 void CAddressSync::OnSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
@@ -215,9 +223,20 @@ void CAddressSync::OnSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
             SignedIn();
             break;
         case EVENT_SELF:
+            // The service took the password: now it may replace the saved one.
+            if (m_loginToSave) {
+                const LoginToSave& l = *m_loginToSave;
+                SaveLogin(l.account, l.password, l.remember, l.autoLogin, l.time);
+                m_loginToSave.reset();
+            }
             SyncCheck(1);
             break;
         case EVENT_ERROR:
+            if (m_loginToSave) {
+                WriteLogText(kMonitorSource, __LINE__,
+                             u"the password was not accepted: the saved login stays\r\n");
+                m_loginToSave.reset();
+            }
             if (plat::GetPrivateProfileInt(u"common", u"errornocare", 0, SysConfigPath()) == 1) {
                 delete reinterpret_cast<std::u16string*>(wParam);
                 SignedIn();

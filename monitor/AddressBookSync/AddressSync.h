@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "monitor/AddressBookSync/SyncProgress.h"
@@ -91,6 +92,9 @@ public:
     // The sign-in values; the web host stays as the first download sets it.
     void SetSignInValues(const SignInValues& values) override;
     const SignInValues& Values() const { return m_values; }
+    // Saved when the private download succeeds; dropped when the chain fails.
+    void SaveLoginOnceAccepted(const LoginToSave& login) override;
+    bool LoginWaitsForAcceptance() const { return m_loginToSave.has_value(); }
 
     // Starts the chain with the private download.
     void SyncPersonal() override;
@@ -117,5 +121,6 @@ private:
 
     CSyncWindows& m_windows;
     SignInValues m_values;
+    std::optional<LoginToSave> m_loginToSave;
     std::array<bool, kBubbleTipSlots> m_tips{};
 };

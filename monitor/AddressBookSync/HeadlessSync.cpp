@@ -63,12 +63,14 @@ class CHeadlessSync::LoginWnd : public plat::Window {
 public:
     LoginWnd() { CreateEx(0, u"QnHeadlessLogin", u"", plat::WS_POPUP, 0, 0, 330, 230, nullptr); }
     int enabled = 0;
+    std::u16string status;
 
 protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam,
                              plat::LPARAM lParam) override {
         if (message == WM_AB_LOGINENABLE) {
             ++enabled;
+            if (lParam) status = *reinterpret_cast<const std::u16string*>(lParam);
             return 0;
         }
         return Window::WindowProc(message, wParam, lParam);
@@ -94,6 +96,8 @@ void CHeadlessSync::SetLoginWindowOpen(bool open) {
 bool CHeadlessSync::LoginWindowOpen() const { return m_login != nullptr; }
 
 int CHeadlessSync::LoginEnableCount() const { return m_login ? m_login->enabled : 0; }
+
+std::u16string CHeadlessSync::LoginStatus() const { return m_login ? m_login->status : u""; }
 
 plat::HWND CHeadlessSync::LoginWindow() { return m_login ? m_login->Handle() : nullptr; }
 

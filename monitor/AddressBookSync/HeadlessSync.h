@@ -46,6 +46,8 @@ public:
     bool LoginWindowOpen() const;
     // WM_AB_LOGINENABLE messages the login window got.
     int LoginEnableCount() const;
+    // The failure text the login window's status line was last given.
+    std::u16string LoginStatus() const;
     void SetAddressBookVisible(bool visible) { m_bookVisible = visible; }
     // Tips close at once after the event that opened them unless kept; kept
     // tips close with CloseBubbleTips.

@@ -89,3 +89,12 @@ bool aboutDialog::OnInitDialog() {
 void aboutDialog::OnControlNotify(int id) {
     if (id == kClose) m_monitor.CloseAboutBox();
 }
+
+bool aboutDialog::PreTranslateMessage(plat::MSG& msg) {
+    if (msg.message == plat::WM_KEYDOWN && (msg.wParam == plat::VK_ESCAPE || msg.wParam == plat::VK_RETURN)) {
+        // The monitor window frees the box later: it is still whole on return.
+        m_monitor.CloseAboutBox();
+        return true;
+    }
+    return CExDialog::PreTranslateMessage(msg);
+}

@@ -26,7 +26,8 @@ public:
     explicit aboutDialog(CMonitorLink& monitor);
     ~aboutDialog() override;
 
-    bool MakeWindow() { return Create(nullptr); }
+    // Owned by the window it was asked from, so that it stays in front of it.
+    bool MakeWindow(plat::HWND owner = nullptr) { return Create(owner); }
 
     const std::u16string& VersionLine() const { return m_versionLine; }
 
@@ -34,8 +35,10 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override {}
+    void OnOK() override { m_monitor.CloseAboutBox(); }
     void OnCancel() override { m_monitor.CloseAboutBox(); }
+    // Nothing in the box takes a key: Escape and Enter close it.
+    bool PreTranslateMessage(plat::MSG& msg) override;
     void OnControlNotify(int id) override;
 
 private:

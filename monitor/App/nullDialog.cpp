@@ -262,10 +262,9 @@ void nullDialog::BringSyncProgressToFront() {
 }
 
 void nullDialog::ShowAboutBox(HWND owner) {
-    (void)owner;  // the box has the desktop as parent, as every window here
     if (!m_about) {
         auto about = std::make_unique<aboutDialog>(*this);
-        if (!about->MakeWindow()) return;
+        if (!about->MakeWindow(owner)) return;
         m_about = std::move(about);
     }
     ShowWindow(m_about->GetSafeHwnd(), SW_SHOW);

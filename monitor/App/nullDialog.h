@@ -53,6 +53,9 @@ public:
     plat::HWND MonitorWindow() override { return m_hWnd; }
     void SetSignInValues(const SignInValues& values) override { m_sync.SetSignInValues(values); }
     void SyncPersonal() override { m_sync.SyncPersonal(); }
+    void SaveLoginOnceAccepted(const LoginToSave& login) override {
+        m_sync.SaveLoginOnceAccepted(login);
+    }
     void LoginWindowClosed() override;
     void ClearBookRequested() override { m_bookRequested = false; }
     bool IsSyncProgressVisible() override;

@@ -168,6 +168,16 @@ std::vector<std::u16string> RegionLists::CitiesOf(int provinceId) const {
     return names;
 }
 
+std::u16string RegionLists::ProvinceOfCity(std::u16string_view city) const {
+    for (const RegionEntry& c : cities) {
+        if (c.name != city) continue;
+        for (const RegionEntry& p : provinces)
+            if (p.id == c.id) return p.name;
+        break;
+    }
+    return u"";
+}
+
 int RegionLists::ProvinceId(std::u16string_view name) const {
     for (const RegionEntry& p : provinces)
         if (p.name == name) return p.id;

@@ -21,6 +21,8 @@ struct RegionLists {
     std::vector<std::u16string> CitiesOf(int provinceId) const;
     // The id of a province by its name, -1 when there is none.
     int ProvinceId(std::u16string_view name) const;
+    // The name of the province a city belongs to, empty when the city is unknown.
+    std::u16string ProvinceOfCity(std::u16string_view city) const;
 };
 
 // From below the program folder; a missing or unreadable file leaves its list

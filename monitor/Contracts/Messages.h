@@ -31,7 +31,8 @@ constexpr plat::UINT WM_EX_CONTROLNOTIFY = plat::WM_USER + 3000;  // 0xFB8, lPar
 // From the skinned controls and the sync code to the windows that use them.
 constexpr plat::UINT WM_AB_TREEDBLCLK = plat::WM_USER + 2053;    // 0xC05, wParam the list
 constexpr plat::UINT WM_EX_DELETEITEM = plat::WM_USER + 2086;    // 0xC26, wParam item index
-constexpr plat::UINT WM_AB_LOGINENABLE = plat::WM_USER + 2094;   // 0xC2E, to the login window
+// To the login window; lParam null, or (sent) a failure text for its status line.
+constexpr plat::UINT WM_AB_LOGINENABLE = plat::WM_USER + 2094;   // 0xC2E
 constexpr plat::UINT WM_AB_MSGBOXRESULT = plat::WM_USER + 2095;  // 0xC2F, wParam the answer
 // The contact card closed itself: to the address book, lParam the card.
 constexpr plat::UINT WM_AB_CARDCLOSED = plat::WM_USER + 2096;    // 0xC30

@@ -233,6 +233,7 @@ LRESULT CEditEn::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             if (c < 0x20 || c == 0x7F) return 0;  // keys are handled on key-down
+            if (m_digitsOnly && (c < u'0' || c > u'9')) return 0;
             InsertText(std::u16string_view(&c, 1));
             return 0;
         }

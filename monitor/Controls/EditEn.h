@@ -28,6 +28,8 @@ public:
     void SetDrawBorder(bool on);
     // Off inside a control that takes Tab, Enter and Escape itself (the combo box).
     void SetReportsKeys(bool on) { m_reportsKeys = on; }
+    // Typed characters other than "0"-"9" are refused: the text stays as it was.
+    void SetDigitsOnly(bool on) { m_digitsOnly = on; }
 
     void SetSel(int start, int end);  // the caret goes to `end`
     int SelStart() const { return std::min(m_anchor, m_caret); }
@@ -68,5 +70,6 @@ private:
     bool m_dragging = false;
     bool m_lastWasDeletion = false;
     bool m_reportsKeys = true;
+    bool m_digitsOnly = false;
     std::u16string m_cueBanner;
 };

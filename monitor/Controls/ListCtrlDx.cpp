@@ -144,8 +144,9 @@ void CListCtrlDx::DrawRow(Canvas& dc, int row, const RECT& r, bool selected, boo
     const Row& data = m_rows[size_t(row)];
     COLORREF colour = IsEnabled() ? m_textColour : kWidgetGreyText;
     for (int col = 0; col < m_header.GetItemCount(); ++col) {
+        // Cut at the row's visible end, with the ellipsis, not by the window's edge.
         RECT cell{m_header.ColumnLeft(col) + kTextPad, r.top,
-                  m_header.ColumnLeft(col + 1) - kTextPad, r.bottom};
+                  std::min(m_header.ColumnLeft(col + 1), r.right) - kTextPad, r.bottom};
         if (cell.right <= cell.left || col >= int(data.texts.size())) continue;
         dc.DrawText(data.texts[size_t(col)], cell,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, m_font,

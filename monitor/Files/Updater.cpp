@@ -11,10 +11,11 @@
 
 using namespace plat;
 
-void StartUpdater(std::u16string_view parameter) {
-    ShellExecute(nullptr, u"open",
-                 JoinPath(ProgramFolder(), std::u16string(u"Update") + kExecutableSuffix),
-                 parameter, u"", SW_SHOWNORMAL);
+bool StartUpdater(std::u16string_view parameter) {
+    // Above 32 is success, as the system's shell answers.
+    return ShellExecute(nullptr, u"open",
+                        JoinPath(ProgramFolder(), std::u16string(u"Update") + kExecutableSuffix),
+                        parameter, u"", SW_SHOWNORMAL) > 32;
 }
 
 void StartAutomaticUpdateCheck() {
@@ -22,7 +23,7 @@ void StartAutomaticUpdateCheck() {
     if (GetPrivateProfileInt(u"AUTOCHECKUPDATE", u"IsAuto", 0, ini) == 2) StartUpdater(u"16");
 }
 
-void CheckForUpdates() {
+bool CheckForUpdates() {
     WRITE_LOG(u"ShellExecute\r\n");
-    StartUpdater(u"0");
+    return StartUpdater(u"0");
 }

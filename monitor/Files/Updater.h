@@ -7,9 +7,11 @@
 
 #include <string_view>
 
-// The updater through the shell's "open", with an empty working folder.
-void StartUpdater(std::u16string_view parameter);
+// The updater through the shell's "open", with an empty working folder; false
+// when the shell could not start it.
+bool StartUpdater(std::u16string_view parameter);
 // Timer 1 of the monitor window: the updater with "16" when IsAuto is 2.
 void StartAutomaticUpdateCheck();
-// The address book's "检查更新" (its command 110): logs, then the updater with "0".
-void CheckForUpdates();
+// The address book's "检查更新" (its command 110): logs, then the updater with
+// "0"; whether it started, for the user to be told.
+bool CheckForUpdates();

@@ -161,6 +161,9 @@ struct TargetRecorder : CSignInTarget {
     std::vector<SignInValues> values;
     int syncs = 0;
     void SetSignInValues(const SignInValues& v) override { values.push_back(v); }
+    // Logins whose password only the service can confirm.
+    std::vector<LoginToSave> waiting;
+    void SaveLoginOnceAccepted(const LoginToSave& l) override { waiting.push_back(l); }
     void SyncPersonal() override { ++syncs; }
 };
 

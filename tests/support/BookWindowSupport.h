@@ -7,8 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/window/sim/SimDesktop.h"
 #include "monitor/AddressBook/UI/ABDlgDlg.h"
+#include "monitor/App/aboutDialog.h"
+#include "platform/window/sim/SimDesktop.h"
 #include "monitor/Controls/BCMenu.h"
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
@@ -40,6 +41,7 @@ public:
     StandInMonitor() { window.MakeTop(u"#32770", u"AB_NULLDLG", plat::WS_POPUP); }
     plat::HWND MonitorWindow() override { return window.Handle(); }
     void SetSignInValues(const SignInValues&) override {}
+    void SaveLoginOnceAccepted(const LoginToSave&) override {}
     void SyncPersonal() override { ++syncs; }
     void LoginWindowClosed() override {}
     void ClearBookRequested() override { ++bookRequestCleared; }
@@ -49,8 +51,23 @@ public:
         progressVisible = false;
     }
     void BringSyncProgressToFront() override { ++progressToFront; }
-    void ShowAboutBox(plat::HWND owner) override { aboutOwner = owner; }
-    void CloseAboutBox() override { ++aboutClosed; }
+    // A real box, as the monitor window makes it.
+    void ShowAboutBox(plat::HWND owner) override {
+        aboutOwner = owner;
+        if (!about) {
+            about = std::make_unique<aboutDialog>(*this);
+            if (!about->MakeWindow(owner)) about.reset();
+        }
+        if (!about) return;
+        plat::ShowWindow(about->GetSafeHwnd(), plat::SW_SHOW);
+        plat::SetForegroundWindow(about->GetSafeHwnd());
+    }
+    void CloseAboutBox() override {
+        ++aboutClosed;
+        if (about) about->DestroyWindow();
+        closedAbout = std::move(about);  // freed later, as the monitor does
+    }
+    std::unique_ptr<aboutDialog> about, closedAbout;
 
     qntest::ScriptedWindow window;
     int syncs = 0, bookRequestCleared = 0, progressCancelled = 0, progressToFront = 0,

@@ -37,6 +37,8 @@ struct StandInMonitor : CMonitorLink {
     void ShowAboutBox(plat::HWND) override {}
     void CloseAboutBox() override {}
     void SetSignInValues(const SignInValues& v) override { values.push_back(v); }
+    void SaveLoginOnceAccepted(const LoginToSave& l) override { waiting.push_back(l); }
+    std::vector<LoginToSave> waiting;
     void SyncPersonal() override {
         ++syncs;
         if (onSync) onSync();

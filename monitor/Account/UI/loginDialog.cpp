@@ -191,6 +191,7 @@ LRESULT loginDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_AB_LOGINENABLE:
             EnableControls(true);
+            if (lParam) ShowSyncFailure(*reinterpret_cast<const std::u16string*>(lParam));
             return 0;
         case WM_TIMER:
             if (wParam == kFrameTimer) {
@@ -227,13 +228,27 @@ void loginDialog::StartSignIn() {
     request.password = m_password.GetText();
     request.remember = IsChecked(kRememberBox);
     request.autoLogin = IsChecked(kAutoLoginBox);
-    m_check.Run(request);
+    const int result = m_check.Run(request);
     if (!*alive) return;
     m_checking = false;
+    // The password is what to correct, not the account.
+    if (result == kSignInLoginFailed && GetForegroundWindow() == m_hWnd) FocusPassword();
     if (m_closePending) {
         m_closePending = false;
         OnClose();
     }
+}
+
+void loginDialog::ShowSyncFailure(const std::u16string& text) {
+    ShowStatus(text, u"");
+    ShowWindow(m_hWnd, IsIconic(m_hWnd) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(m_hWnd);
+    FocusPassword();
+}
+
+void loginDialog::FocusPassword() {
+    SetFocus(m_password.GetSafeHwnd());
+    m_password.SetSel(0, -1);
 }
 
 void loginDialog::CloseOwned() {
@@ -295,9 +310,14 @@ void loginDialog::EnableControls(bool enable) {
     auto style = uint32_t(GetWindowLongPtr(m_hWnd, GWL_STYLE));
     style = enable ? style | kMinimizeBoxStyle : style & ~kMinimizeBoxStyle;
     SetWindowLongPtr(m_hWnd, GWL_STYLE, LONG_PTR(style));
+    // Disabled for a check that blocks this thread: shown so before it runs.
+    if (!enable) UpdateWindow(m_hWnd);
 }
 
 void loginDialog::ShowStatus(std::u16string_view first, std::u16string_view second) {
     GetControl(kStatusLine1)->SetCaption(first);
     GetControl(kStatusLine2)->SetCaption(second);
+    // The check blocks this thread: a cleared line must be painted now, not
+    // after the servers have answered.
+    UpdateWindow(m_hWnd);
 }

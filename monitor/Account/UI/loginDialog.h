@@ -104,6 +104,10 @@ private:
     void OpenServerSettings();
     void DeleteSavedLogin(int index);
     void OnClose();
+    // A failure of the synchronisation that followed the sign-in: its text in
+    // the status line, the window in front and the password ready for retyping.
+    void ShowSyncFailure(const std::u16string& text);
+    void FocusPassword();
     bool IsChecked(ControlId id) const { return GetControl(id)->m_checked == 1; }
 
     CMonitorLink& m_monitor;

@@ -112,6 +112,8 @@ bool srvsetDialog::OnInitDialog() {
         const EditSpec& e = kEdits[i];
         m_edits[i].CreateChild(m_hWnd, e.id, e.x, e.y, e.width, e.height);
         m_edits[i].SetLimitText(e.limit);
+        // A letter typed over a selected port must not empty the box.
+        m_edits[i].SetDigitsOnly(IsPortEdit(e.id));
         m_edits[i].SetText(*values[i]);
         AddTabStop(m_edits[i].GetSafeHwnd());
     }

@@ -9,6 +9,7 @@
 #include "monitor/Controls/SkinPackImage.h"
 #include "monitor/Compose/RecipientWriter.h"
 #include "monitor/Controls/BCMenu.h"
+#include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
 #include "monitor/Controls/SkinDrawing.h"
 #include "platform/Format.h"
@@ -86,6 +87,14 @@ constexpr SearchModeItem kSearchModes[] = {
     {kCmdSearchPinyin, kSearchPinyin, u"拼音"},
 };
 
+// A search limited to one kind of text says so before its count, so that a
+// mode kept from an earlier search explains what it does not find.
+std::u16string SearchModeNote(int mode) {
+    for (const SearchModeItem& m : kSearchModes)
+        if (m.mode == mode && mode != kSearchAll) return u"按" + std::u16string(m.caption) + u" ";
+    return u"";
+}
+
 std::u16string SysconfigPath() { return JoinPath(ProgramFolder(), kSysconfig); }
 
 }  // namespace
@@ -93,6 +102,7 @@ std::u16string SysconfigPath() { return JoinPath(ProgramFolder(), kSysconfig); }
 CABDlgDlg::CABDlgDlg(CMonitorLink& monitor) : CExDialog(kTemplateId), m_monitor(monitor) {}
 
 CABDlgDlg::~CABDlgDlg() {
+    if (m_updateTip) m_updateTip->Close();  // it would clear a pointer in here
     m_card.reset();
     m_confirmBox.reset();
     if (GetSafeHwnd()) DestroyWindow();
@@ -119,15 +129,31 @@ void CABDlgDlg::ShowBook() {
     m_recipients.Clear();
     for (CTreeCtrlEx& list : m_lists) list.DeleteAllItems();
     m_contactList.ShowRows(nullptr);
+    EndSearchAndLetter();
     LoadTrees();
+    Layout();
     if (IsIconic(m_hWnd))
         ShowWindow(m_hWnd, SW_RESTORE);
     else
         ShowWindow(m_hWnd, SW_SHOW);
     if (existed) BringWindowToTop(m_hWnd);
     SetForegroundWindow(m_hWnd);
+    // As at creation: a search box left focused would swallow the placeholder.
+    SetFocus(m_groupTree.GetSafeHwnd());
     InvalidateRect(m_hWnd, nullptr, true);
     SetTimer(m_hWnd, kSnapshotTimer, 0);
+}
+
+void CABDlgDlg::EndSearchAndLetter() {
+    m_searchRules.PlaceholderShown();
+    m_searchBox.SetText(kSearchPlaceholder);
+    m_searchBox.SetTextColour(kPlaceholderColour);
+    ShowSearchEnded();
+    PressLetter(kBookAllLetters);
+    if (!m_directory) return;
+    // A directory kept from the last showing (no new hand-over) forgets it too.
+    if (m_directory->ShowsSearchResults()) m_directory->OnBnClickedBtnClearSearchKey(false);
+    if (!m_directory->LetterFilter().empty()) m_directory->FilterByLetter(u"");
 }
 
 void CABDlgDlg::LoadTrees() {
@@ -381,6 +407,11 @@ LRESULT CABDlgDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 1;
         }
+        case WM_ACTIVATE: {
+            LRESULT result = CExDialog::OnMessage(message, wParam, lParam);
+            if (LOWORD(wParam) != 0) RaiseOwnedWindows();  // not WA_INACTIVE
+            return result;
+        }
         case WM_SIZE: {
             LRESULT result = CExDialog::OnMessage(message, wParam, lParam);
             if (m_initialised) {
@@ -462,8 +493,9 @@ void CABDlgDlg::OnCommand(int id) {
         case kCmdChangeAccount:
             return OnChangeAccount();
         case kCmdCheckUpdate:
-            // The updater by the shell's "open", under its name on this platform.
-            return CheckForUpdates();
+            // The updater by the shell's "open", under its name on this platform;
+            // it shows nothing at once, so the user is told it was asked.
+            return ShowUpdateTip(CheckForUpdates());
         case kCmdSynchronise:
             if (m_monitor.IsSyncProgressVisible())
                 m_monitor.BringSyncProgressToFront();
@@ -543,11 +575,16 @@ void CABDlgDlg::ShowCard() {
     const std::vector<const ListedContact*> picked = m_contactList.SelectedRecords();
     if (picked.empty()) return;
     const ListedContact& c = *picked.front();
-    if (m_card && IsWindow(m_card->GetSafeHwnd())) {
+    const bool open = m_card && IsWindow(m_card->GetSafeHwnd());
+    if (!open) m_card = std::make_unique<CCardSetupDlg>(m_hWnd);
+    // The list's department and company columns, for a record without them.
+    if (m_directory)
+        for (const ContactRow& row : m_directory->Rows())
+            if (row.record == &c) m_card->SetListedPlace(*row.department, *row.company);
+    if (open) {
         m_card->ShowContact(c.dbPath, c.id, c.shared);
         return;
     }
-    m_card = std::make_unique<CCardSetupDlg>(m_hWnd);
     if (!m_card->Open(c.dbPath, c.id, c.shared)) m_card.reset();
 }
 
@@ -620,7 +657,9 @@ void CABDlgDlg::SetSearchText(std::u16string_view text) {
 void CABDlgDlg::OnSearchChanged() {
     if (!m_directory) return;
     GetControl(kBookResultIndicator)->Invalidate();
-    const std::u16string text = m_searchBox.GetText();
+    // A blank typed before or after a name is not looked for.
+    const std::u16string box = m_searchBox.GetText();
+    const std::u16string_view text = TrimBlanks(box);
     const bool wasSearch = m_directory->ShowsSearchResults();
     const int found =
         m_directory->OnEnChangeEditSearch(text, m_searchRules.HasUserText(), m_searchMode);
@@ -635,10 +674,12 @@ void CABDlgDlg::OnSearchChanged() {
     GetControl(kBookClearSearch)->SetVisible(true);
     GetControl(kBookSearchIcon)->SetVisible(false);
     GetControl(kBookResultLabel)->SetVisible(true);
-    GetControl(kBookResultLabel)
-        ->SetSegments({{u"搜索到联系人 ", false, kLabelGrey},
-                       {Format(u"%d", found), false, kLabelRed},
-                       {u" 个！", false, kLabelGrey}});
+    std::vector<ExTextSegment> label = {{u"搜索到联系人 ", false, kLabelGrey},
+                                        {Format(u"%d", found), false, kLabelRed},
+                                        {u" 个！", false, kLabelGrey}};
+    const std::u16string note = SearchModeNote(m_searchMode);
+    if (!note.empty()) label.insert(label.begin(), {note, false, kLabelRed});
+    GetControl(kBookResultLabel)->SetSegments(std::move(label));
     SetIndicator(found > 0 ? kResultFound : kResultNoneFound);
     if (!wasSearch) Layout();
     RefreshContacts();
@@ -774,7 +815,32 @@ void CABDlgDlg::CloseCard() { m_card.reset(); }
 
 void CABDlgDlg::CloseConfirmBox() { m_confirmBox.reset(); }
 
+void CABDlgDlg::ShowUpdateTip(bool started) {
+    if (m_updateTip) m_updateTip->Close();
+    auto* tip = new CBubbleTipDlg(m_hWnd, -1, &m_updateTip);
+    tip->SetTitle(u"检查更新");
+    tip->SetText(started ? u"已启动更新程序，正在检查新版本。" : u"无法启动更新程序。");
+    if (tip->Create())
+        m_updateTip = tip;
+    else
+        delete tip;
+}
+
+void CABDlgDlg::RaiseOwnedWindows() {
+    // The about box and the card stay in front of the book when it is clicked.
+    std::vector<HWND> owned;
+    for (HWND w = FindWindowEx(nullptr, nullptr, nullptr, nullptr); w;
+         w = FindWindowEx(nullptr, w, nullptr, nullptr))
+        if (GetWindow(w, GW_OWNER) == m_hWnd && IsWindowVisible(w)) owned.push_back(w);
+    for (HWND w : owned)
+        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void CABDlgDlg::HideBook() {
+    // Its own windows would stay on screen without it.
+    m_monitor.CloseAboutBox();
+    CloseCard();
+    CloseConfirmBox();
     ShowWindow(m_hWnd, SW_HIDE);
     m_monitor.ClearBookRequested();
     m_target.kind = ClientKind::None;

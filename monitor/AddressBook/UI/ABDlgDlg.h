@@ -35,6 +35,7 @@
 #include "monitor/Controls/TreeCtrlEx.h"
 #include "monitor/Controls/TreeCtrlSp.h"
 
+class CBubbleTipDlg;
 class CCardSetupDlg;
 class CMsgBoxDlg;
 
@@ -97,6 +98,7 @@ public:
     CTreeCtrlEx& RecipientList(RecipientField f) { return m_lists[size_t(f)]; }
     CCardSetupDlg* Card() const { return m_card.get(); }
     CMsgBoxDlg* ConfirmBox() const { return m_confirmBox.get(); }
+    CBubbleTipDlg* UpdateTip() const { return m_updateTip; }
     // "还原(&R)" and "最小化(&N)" above the dialog's own items; the desktop
     // draws no system menu, so the window keeps it.
     const std::vector<SystemMenuItem>& SystemMenu() const { return m_systemMenu; }
@@ -140,6 +142,8 @@ private:
     void ShowCard();
 
     // Actions.
+    // Every showing starts without the last one's search and letter.
+    void EndSearchAndLetter();
     void LoadTrees();
     void RefreshContacts();
     void UpdateAddButtons();
@@ -156,6 +160,9 @@ private:
     void CloseCard();
     void CloseConfirmBox();
     void HideBook();
+    void RaiseOwnedWindows();
+    // After "检查更新": whether the updater was started.
+    void ShowUpdateTip(bool started);
     plat::POINT CursorOrBelow(int elementId) const;
 
     CMonitorLink& m_monitor;
@@ -186,4 +193,5 @@ private:
     std::vector<SystemMenuItem> m_systemMenu = AccountSystemMenu();
     std::unique_ptr<CCardSetupDlg> m_card;
     std::unique_ptr<CMsgBoxDlg> m_confirmBox;
+    CBubbleTipDlg* m_updateTip = nullptr;  // deletes itself with its window
 };

@@ -1,5 +1,7 @@
 #include "monitor/AddressBook/UI/ContactListCtrl.h"
 
+#include <algorithm>
+
 #include "monitor/Controls/SkinDrawing.h"
 
 using namespace plat;
@@ -55,8 +57,10 @@ void CContactListCtrl::DrawRow(Canvas& dc, int row, const RECT& r, bool selected
     const COLORREF colour = IsEnabled() ? kWidgetTextColour : kWidgetGreyText;
     CHeaderCtrlCl& header = Header();
     for (int col = 0; col < header.GetItemCount() && col < 4; ++col) {
-        RECT cell{header.ColumnLeft(col) + kTextPad, r.top, header.ColumnLeft(col + 1) - kTextPad,
-                  r.bottom};
+        // A column reaching past the row's visible end is cut there, with its
+        // ellipsis, rather than by the window's edge.
+        RECT cell{header.ColumnLeft(col) + kTextPad, r.top,
+                  std::min(header.ColumnLeft(col + 1), r.right) - kTextPad, r.bottom};
         if (cell.right <= cell.left || cells[col].empty()) continue;
         dc.DrawText(cells[col], cell,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, m_font,

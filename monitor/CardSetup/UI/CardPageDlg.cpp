@@ -166,12 +166,15 @@ void CCardPageDlg::Fill(const ContactCard& card) {
             case CardFieldKind::Region:
                 for (Region& region : m_regions) {
                     if (region.country != entry.field) continue;
-                    const std::u16string* stored[] = {&text, &(card.*entry.province),
-                                                      &(card.*entry.city)};
+                    // A city stored without its province names it all the same.
+                    std::u16string province = card.*entry.province;
+                    if (province.empty() && !(card.*entry.city).empty())
+                        province = m_regionLists.ProvinceOfCity(card.*entry.city);
+                    const std::u16string* stored[] = {&text, &province, &(card.*entry.city)};
                     for (int k = 0; k < 3; ++k) region.choices[k]->SetText(kChoose);
                     region.choices[2]->ResetContent();
-                    const int province = region.choices[1]->FindStringExact(*stored[1]);
-                    if (province >= 0) region.choices[1]->SetCurSel(province);
+                    const int listed = region.choices[1]->FindStringExact(*stored[1]);
+                    if (listed >= 0) region.choices[1]->SetCurSel(listed);
                     FillCities(region);
                     for (int k = 0; k < 3; ++k)
                         if (!stored[k]->empty()) region.choices[k]->SetText(*stored[k]);

@@ -71,6 +71,10 @@ void CCardSetupDlg::Load(const std::u16string& dbPath, int id, bool shared) {
     m_id = id;
     m_shared = shared;
     CardToDB(dbPath).Load(id, shared, m_card);
+    if (m_card.company_department.empty()) m_card.company_department = m_listedDepartment;
+    if (m_card.company_name.empty()) m_card.company_name = m_listedCompany;
+    m_listedDepartment.clear();
+    m_listedCompany.clear();
 }
 
 bool CCardSetupDlg::OnInitDialog() {

@@ -42,6 +42,13 @@ public:
     bool Open(const std::u16string& dbPath, int id, bool shared);
     // While open: another contact, from page 1.
     void ShowContact(const std::u16string& dbPath, int id, bool shared);
+    // What the contact list shows as the contact's department and company
+    // (for a shared contact, its groups): the card shows them where the
+    // contact's own record leaves them empty. Given before Open or ShowContact.
+    void SetListedPlace(std::u16string department, std::u16string company) {
+        m_listedDepartment = std::move(department);
+        m_listedCompany = std::move(company);
+    }
 
     int CurrentPage() const { return m_page; }  // 1 to 5
     CCardPageDlg& Page(int page) { return *m_pages[size_t(page - 1)]; }
@@ -73,5 +80,6 @@ private:
     bool m_readOnly = true;
     int m_page = 1;
     ContactCard m_card;
+    std::u16string m_listedDepartment, m_listedCompany;
     std::array<std::unique_ptr<CCardPageDlg>, kPageCount> m_pages;
 };

@@ -224,7 +224,13 @@ TEST_F(SignInCheckTest, TheLastAccountSignsInWithinEightDaysWhileTheServersAreDo
     ExpectHandedOver(SignIn(kAccount, kPassword), kAccount, kPassword);
     EXPECT_EQ(ServerType(), 1);
     EXPECT_EQ(Last(u"logintime"), plat::Format(u"%d", kNow - kOfflineSignInSeconds + 60));
-    EXPECT_EQ(Saved(kAccount).time, kNow);
+    // Nobody checked the password: it waits for the service's word.
+    EXPECT_FALSE(Saved(kAccount).found);
+    ASSERT_EQ(m_target.waiting.size(), 1u);
+    EXPECT_EQ(m_target.waiting[0].account, kAccount);
+    EXPECT_EQ(m_target.waiting[0].password, kPassword);
+    EXPECT_TRUE(m_target.waiting[0].remember);
+    EXPECT_EQ(m_target.waiting[0].time, kNow);
 
     // Another account, or the same one after eight days, is stopped.
     ExpectStopped(SignIn(u"li@quillnet.test", accounttest::kChinesePassword), kSignInNoConnection,
@@ -234,10 +240,16 @@ TEST_F(SignInCheckTest, TheLastAccountSignsInWithinEightDaysWhileTheServersAreDo
 }
 
 TEST_F(SignInCheckTest, TheLastAccountGoesOnWhenPop3IsDownButNotWhenItRefuses) {
+    ASSERT_EQ(SignIn(kAccount, kPassword), kSignInStarted);
+    EXPECT_TRUE(m_target.waiting.empty());  // checked: saved at once
     SetLast(kAccount, 0, kNow - 3 * kOfflineSignInSeconds);
     m_folder.SetServer(u"PopPort", accounttest::ClosedPort());
-    ExpectHandedOver(SignIn(kAccount, kPassword), kAccount, kPassword);
-    EXPECT_EQ(Last(u"logintime"), u"1700000000");  // discovery answered: rewritten
+    m_now = kNow + 50;
+    ExpectHandedOver(SignIn(kAccount, u"Unsure-77"), kAccount, u"Unsure-77");
+    EXPECT_EQ(Last(u"logintime"), u"1700000050");  // discovery answered: rewritten
+    EXPECT_EQ(m_target.waiting.size(), 1u);
+    EXPECT_EQ(Saved(kAccount).password, kPassword);
+    EXPECT_EQ(Saved(kAccount).time, kNow);
 
     m_folder.SetServer(u"PopPort", Sim().Port("pop3s"));
     ExpectStopped(SignIn(kAccount, u"mistyped"), kSignInLoginFailed, kSignInLoginFailedText);

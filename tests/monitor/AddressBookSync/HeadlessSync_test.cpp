@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "support/SyncTestSupport.h"
+#include "monitor/Account/PasswordMask.h"
+#include "monitor/Account/SavedLogins.h"
+#include "support/AccountSupport.h"
 #include "monitor/AddressBookSync/HeadlessSync.h"
 #include "monitor/AddressBookSync/Thread.h"
 #include "monitor/AddressBookSync/WebCall.h"
@@ -111,6 +114,21 @@ protected:
 
     qntest::Mailsim& Sim() { return *s_sims[GetParam()]; }
     std::u16string Ini() const { return folder.Join(u"sysconfig.ini"); }
+    std::u16string ServerIni() const { return folder.Join(plat::JoinPath(u"conf", u"server.ini")); }
+    void SetServerPort(const char16_t* key, unsigned port) {
+        plat::WritePrivateProfileString(u"SRVSET", key, plat::Format(u"%u", port), ServerIni());
+    }
+    void SetUpSignIn();
+    // The account's row in login.db, its password unmasked.
+    SavedLogin Saved() {
+        CSavedLogins logins;
+        logins.Load();
+        const SavedLogin* row = logins.At(logins.Find(U(kAccount)));
+        if (!row) return {};
+        SavedLogin copy = *row;
+        copy.password = UnmaskPassword(copy.account, copy.password);
+        return copy;
+    }
 
     // The chain as the address book's synchronise command starts it.
     CHeadlessSync::Outcome Chain() {
@@ -153,24 +171,25 @@ public:
 
 // What the login window does: the sign-in check against mailsim's SMTP and
 // POP3 servers, which hands over to the chain; the chain fills Address.db.
-TEST_P(SyncChainTest, ASignInFillsTheAddressBook) {
+// The servers the sign-in check asks are mailsim's; the program folder has the
+// templates a sign-in starts from.
+void SyncChainTest::SetUpSignIn() {
     plat::CreateDirectory(folder.Join(u"conf"));
-    const std::u16string server = folder.Join(plat::JoinPath(u"conf", u"server.ini"));
-    auto set = [&](const char16_t* key, unsigned value) {
-        plat::WritePrivateProfileString(u"SRVSET", key, plat::Format(u"%u", value), server);
-    };
     // mailsim's own name for itself (TLS under Wine matches names, not addresses).
     const std::u16string host = U(Sim().Host());
-    plat::WritePrivateProfileString(u"SRVSET", u"SmtpHost", host, server);
-    plat::WritePrivateProfileString(u"SRVSET", u"PopHost", host, server);
-    plat::WritePrivateProfileString(u"SRVSET", u"MailHost", host, server);
-    set(u"SmtpPort", Sim().Port("smtp"));
-    set(u"PopPort", Sim().Port("pop3s"));
-    set(u"MailPort", Sim().Port("http"));
+    for (const char16_t* key : {u"SmtpHost", u"PopHost", u"MailHost"})
+        plat::WritePrivateProfileString(u"SRVSET", key, host, ServerIni());
+    SetServerPort(u"SmtpPort", Sim().Port("smtp"));
+    SetServerPort(u"PopPort", Sim().Port("pop3s"));
+    SetServerPort(u"MailPort", Sim().Port("http"));
     // The sign-in copies the program folder's template for the account.
     plat::DeleteFile(db);
     for (const char16_t* name : {u"Address.db", u"login.db"})
         ASSERT_TRUE(plat::CopyFile(synctest::TemplatePath(name), folder.Join(name), false));
+}
+
+TEST_P(SyncChainTest, ASignInFillsTheAddressBook) {
+    SetUpSignIn();
     SetServerType(1 - GetParam());  // discovery finds the right one
 
     windows.SetLoginWindowOpen(true);
@@ -196,6 +215,44 @@ TEST_P(SyncChainTest, ASignInFillsTheAddressBook) {
     EXPECT_EQ(Rows(db, "SELECT nm,vl FROM web_sync ORDER BY nm"),
               (Strings{"personaltime|1700000500", "sharetime|1717200000"}));
     EXPECT_EQ(ServerType(), GetParam());
+}
+
+// For the last account a POP3 server that cannot be reached does not stop the
+// sign-in; the password it could not check is then saved only once the web
+// service has accepted it.
+TEST_P(SyncChainTest, AnUncheckedPasswordReplacesTheSavedOneOnlyOnceTheServiceAcceptsIt) {
+    SetUpSignIn();
+    windows.SetLoginWindowOpen(true);
+    ConsoleView view;
+    CSignInCheck check(view, sync);
+    ASSERT_EQ(check.Run({U(kAccount), U(kPassword), true, true}), kSignInStarted) << view.shown;
+    ASSERT_EQ(windows.Run(kChainLimitMs), CHeadlessSync::kSignedIn);
+    ASSERT_EQ(Saved().password, U(kPassword));
+    Requests();
+
+    SetServerPort(u"PopPort", unsigned(accounttest::ClosedPort()));
+    windows.SetLoginWindowOpen(true);
+    ASSERT_EQ(check.Run({U(kAccount), u"typo", true, false}), kSignInStarted) << view.shown;
+    EXPECT_EQ(windows.Run(kChainLimitMs), CHeadlessSync::kFailed);
+    EXPECT_EQ(Requests(), Strings{"personal"});
+    // Told in a bubble and in the login window's status line.
+    ASSERT_FALSE(windows.BubbleTips().empty());
+    EXPECT_EQ(windows.LoginStatus(), windows.BubbleTips().back());
+    SavedLogin kept = Saved();
+    EXPECT_EQ(kept.password, U(kPassword));
+    EXPECT_EQ(kept.autoLogin, 1);
+    EXPECT_FALSE(sync.LoginWaitsForAcceptance());
+
+    // The right password, still without POP3: recorded after the first reply.
+    windows.SetLoginWindowOpen(true);
+    ASSERT_EQ(check.Run({U(kAccount), U(kPassword), false, false}), kSignInStarted);
+    EXPECT_TRUE(sync.LoginWaitsForAcceptance());
+    EXPECT_EQ(Saved().autoLogin, 1);
+    EXPECT_EQ(windows.Run(kChainLimitMs), CHeadlessSync::kSignedIn);
+    SavedLogin updated = Saved();
+    EXPECT_EQ(updated.password, U(kPassword));
+    EXPECT_EQ(updated.rememberPwd, 0);
+    EXPECT_EQ(updated.autoLogin, 0);
 }
 
 TEST_P(SyncChainTest, TheCheckNamesTheServersPathAndType) {

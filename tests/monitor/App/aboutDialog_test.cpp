@@ -76,6 +76,26 @@ TEST_F(AboutDialogTest, OneBoxAtATimeAndANewOneAfterClosing) {
     EXPECT_EQ(monitor.AboutBox(), nullptr);
 }
 
+// Nothing in the box takes a key: Escape and Enter close it. It is owned by
+// the window it was asked from.
+TEST_F(AboutDialogTest, EscapeAndEnterCloseTheBoxItsAskerOwnsIt) {
+    nullDialog monitor(Factories());
+    ASSERT_TRUE(monitor.MakeWindow());
+    qntest::ScriptedWindow book;
+    book.MakeTop(u"#32770", u"Quillnet企业邮箱通讯录");
+    for (UINT key : {VK_ESCAPE, VK_RETURN}) {
+        SCOPED_TRACE(key);
+        monitor.ShowAboutBox(book.Handle());
+        ASSERT_NE(monitor.AboutBox(), nullptr);
+        const HWND box = monitor.AboutBox()->GetSafeHwnd();
+        EXPECT_EQ(GetWindow(box, GW_OWNER), book.Handle());
+        PostMessage(box, WM_KEYDOWN, key, 0);
+        Pump();
+        EXPECT_EQ(monitor.AboutBox(), nullptr);
+        EXPECT_FALSE(IsWindow(box));
+    }
+}
+
 TEST_F(AboutDialogTest, Screenshot) {
     CopyFile(JoinPath(Utf8ToUtf16(QN_PROGRAM_DIR), u"version.txt"), folder.Join(u"version.txt"),
              false);

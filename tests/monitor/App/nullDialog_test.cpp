@@ -159,6 +159,34 @@ TEST_F(NullDialogTest, TheHotKeyOpensTheBookOnlyForAComposeWindow) {
     EXPECT_EQ(LogCount("热键启动"), 2u);
 }
 
+// The open book follows the hot key to the compose window it was pressed in,
+// also one whose fields already hold recipients (the book wrote them there).
+TEST_F(NullDialogTest, TheHotKeyMovesAnOpenBookToTheComposeWindowItWasPressedIn) {
+    auto monitor = Start();
+    SignIn(*monitor);
+    qnfix::ComposeWindow flash = desk.FlashMail();
+    SetForegroundWindow(flash.top);
+    ASSERT_TRUE(PressHotKey(MOD_CONTROL | MOD_ALT, 'K'));
+    Pump();
+    ASSERT_EQ(book->made, 1);
+    EXPECT_EQ(book->kind, 3);
+
+    qnfix::ComposeWindow fox = desk.Foxmail7();
+    for (HWND field : {fox.to, fox.cc, fox.bcc}) SetWindowText(field, u"\"王伟\"<ww@yunfan.cn>;");
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        SetForegroundWindow(fox.top);
+        const int shown = book->shown;
+        ASSERT_TRUE(PressHotKey(MOD_CONTROL | MOD_ALT, 'K'));
+        Pump();
+        EXPECT_EQ(book->made, 1);
+        EXPECT_EQ(book->shown, shown + 1);
+        EXPECT_EQ(book->kind, 2);
+        EXPECT_EQ(book->anchor, fox.anchor);
+        EXPECT_EQ(GetForegroundWindow(), monitor->Book()->Handle());
+    }
+}
+
 TEST_F(NullDialogTest, SwitchingAccountClosesTheBookAndOpensTheLoginWithoutAutomaticSignIn) {
     login->autoLogin = true;
     auto monitor = Start();

@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(UpdaterTest, CheckForUpdatesLogsAndStartsTheUpdaterWithZero) {
-    CheckForUpdates();
+    EXPECT_FALSE(CheckForUpdates()) << "no updater in the program folder";
     std::vector<ShellLaunch> launches = ShellLaunches();
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].verb, u"open");

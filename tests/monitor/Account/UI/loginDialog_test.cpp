@@ -6,6 +6,7 @@
 #include "monitor/Account/AccountFolder.h"
 #include "monitor/Store/Sqlite.h"
 #include "support/LoginWindowSupport.h"
+#include "support/DesktopTestSupport.h"
 #include "support/WindowIcons.h"
 
 namespace {
@@ -236,12 +237,38 @@ TEST_F(LoginWindowTest, ASignInByTheButtonHandsOverAndLeavesTheWindowDisabled) {
 
     // 0xC2E gives everything back.
     SendMessage(W(), WM_AB_LOGINENABLE, 0, 0);
+    EXPECT_EQ(Status(1), u"");
     EXPECT_TRUE(w.ControlsEnabled());
     for (int id : {1, 2, 3, 6, 7, 11}) EXPECT_TRUE(Control(id).m_enabled) << id;
     EXPECT_TRUE(IsWindowEnabled(PasswordEdit()));
     EXPECT_TRUE(w.SystemMenu()[3].enabled);
     EXPECT_TRUE(GetWindowLongPtr(W(), GWL_STYLE) & kMinimizeBoxStyle);
     accounttest::ExpectNoPasswordInLog(m_folder.Folder(), kAccount, kPassword);
+}
+
+// The synchronisation after the sign-in failed (the web service refused the
+// password, or could not be reached): the login window says why, in front,
+// with the password ready to be typed again.
+TEST_F(LoginWindowTest, AFailedSyncAfterTheSignInShowsItsTextInTheStatusLine) {
+    loginDialog& w = Open();
+    TypeAccount(kAccount);
+    TypePassword(kPassword);
+    ClickControl(loginDialog::kSignInButton);
+    ASSERT_EQ(m_monitor.syncs, 1);
+    ASSERT_FALSE(w.ControlsEnabled());
+    qntest::ScriptedWindow other;
+    other.MakeTop(u"Notepad", u"无标题 - 记事本");
+    SetForegroundWindow(other.Handle());
+    const std::u16string text = u"请求校验失败";
+    SendMessage(W(), WM_AB_LOGINENABLE, 0, reinterpret_cast<LPARAM>(&text));
+    EXPECT_TRUE(w.ControlsEnabled());
+    EXPECT_EQ(Status(1), text);
+    EXPECT_EQ(Status(2), u"");
+    EXPECT_EQ(GetForegroundWindow(), W());
+    EXPECT_EQ(GetFocus(), PasswordEdit());
+    // Typing replaces the whole password.
+    TypePassword(u"Other-1");
+    EXPECT_EQ(PasswordText(), u"Other-1");
 }
 
 TEST_F(LoginWindowTest, EachStopShowsItsMessageInTheFirstLineAndEnablesTheWindow) {
@@ -269,6 +296,7 @@ TEST_F(LoginWindowTest, EachStopShowsItsMessageInTheFirstLineAndEnablesTheWindow
         m_link.tick = nullptr;
         if (c.slowGreeting) m_link.tick = [now = uint64_t(0)]() mutable { return now += 40000; };
         loginDialog& w = Open();
+        SetForegroundWindow(W());  // as the user's click on it makes it
         TypeAccount(c.account);
         TypePassword(c.password);
         ClickControl(loginDialog::kSignInButton);
@@ -277,7 +305,12 @@ TEST_F(LoginWindowTest, EachStopShowsItsMessageInTheFirstLineAndEnablesTheWindow
         EXPECT_TRUE(w.ControlsEnabled());
         EXPECT_TRUE(Control(loginDialog::kSignInButton).m_enabled);
         EXPECT_EQ(m_monitor.syncs, 0);
-        // The next try clears the line first.
+        // A refused password is what to correct: the caret goes there.
+        if (c.text == kSignInLoginFailedText) {
+            EXPECT_EQ(GetFocus(), PasswordEdit());
+        }
+        // The next try clears the line first, and shows that at once: the
+        // check keeps the window from painting until it ends.
         ASSERT_TRUE(accounttest::ResetSim());
         m_folder.SetServer(u"SmtpPort", Sim().Port("smtp"));
         m_link.tick = nullptr;
@@ -286,9 +319,12 @@ TEST_F(LoginWindowTest, EachStopShowsItsMessageInTheFirstLineAndEnablesTheWindow
         TypeAccount(kAccount);
         w.PasswordBox().SetText(u"");
         TypePassword(kPassword);
+        bool painted = false;
+        m_monitor.onSync = [&] { painted = !GetUpdateRect(W(), nullptr); };
         ClickControl(loginDialog::kSignInButton);
         EXPECT_EQ(Status(1), u"");
         EXPECT_EQ(m_monitor.syncs, 1);
+        EXPECT_TRUE(painted) << "the cleared line and the disabled controls are on screen";
         m_monitor = logintest::StandInMonitor();
         m_window.reset();
     }

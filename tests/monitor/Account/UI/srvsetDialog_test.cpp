@@ -70,6 +70,13 @@ TEST_F(SettingsWindowTest, APortBoxKeepsOnlyAPortNumberWhileTyping) {
             EXPECT_EQ(Settings().Edit(id)->Caret(), int(c.shown.size()));
         }
     }
+    // A letter typed over the selected port is refused: the port stays.
+    Settings().Edit(srvsetDialog::kSmtpPortEdit)->SetText(u"25");
+    Settings().Edit(srvsetDialog::kSmtpPortEdit)->SetSel(0, -1);
+    ControlsTest::Type(u"x", Box(srvsetDialog::kSmtpPortEdit));
+    EXPECT_EQ(BoxText(srvsetDialog::kSmtpPortEdit), u"25");
+    ControlsTest::Type(u"4", Box(srvsetDialog::kSmtpPortEdit));
+    EXPECT_EQ(BoxText(srvsetDialog::kSmtpPortEdit), u"4");
     // Host boxes take any text.
     Settings().Edit(srvsetDialog::kSmtpHostEdit)->SetText(u"");
     ControlsTest::Type(u"0smtp.a", Box(srvsetDialog::kSmtpHostEdit));

@@ -75,6 +75,16 @@ TEST_F(BookTest, ScreenshotsOfTheAddressBook) {
     TypeInSearch(u"w wei");
     shot(u"book_search_pinyin.png");
     ClickElement(kBookClearSearch);
+    // The longest mode name before the count.
+    PickFromNextMenu(kCmdSearchAddress);
+    ClickElement(kBookSearchMode);
+    Pump();
+    TypeInSearch(u"zs");
+    shot(u"book_search_mode.png");
+    ClickElement(kBookClearSearch);
+    PickFromNextMenu(kCmdSearchAll);
+    ClickElement(kBookSearchMode);
+    Pump();
 
     // The two menus, each pictured on the desktop while it is open.
     auto menuShot = [&](const char16_t* name, auto open) {

@@ -4,9 +4,11 @@
 #include "monitor/AddressBook/UI/ABDlgDlg.h"
 
 #include "monitor/CardSetup/UI/CardSetupDlg.h"
+#include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
 #include "platform/window/sim/SimDesktop.h"
 #include "platform/Profile.h"
+#include "platform/window/Screenshot.h"
 #include "platform/window/WindowDefs.h"
 #include "support/BookWindowSupport.h"
 #include "support/WindowIcons.h"
@@ -164,6 +166,32 @@ TEST_F(BookTest, TheContactMenuOffersTheCardOnlyForOneContact) {
     EXPECT_EQ(Recipients(kFieldTo), Strings{"赵六<zl@qq.com>"});
 }
 
+// A company name longer than the room the list has left is cut with its
+// ellipsis before the list's edge, not by the edge itself.
+TEST_F(BookTest, AColumnPastTheListsEdgeEndsWithItsEllipsisInside) {
+    synctest::ExecSql(db,
+                      "INSERT INTO contact_group_share (id,parent_id,name,type,depth) VALUES "
+                      "(5,1,'云帆科技（上海）有限公司',4,1), (6,5,'产品部',4,2);"
+                      "INSERT INTO contact_share (id,cg_id,name,email,mobile,sortid) VALUES "
+                      "(16,6,'钱七','qq@yunfan.cn','',0);");
+    OpenFor(7);
+    SelectGroup(6, true);
+    ASSERT_EQ(Listed(), Strings{"钱七"});
+    CContactListCtrl& list = book->ContactList();
+    ASSERT_GT(list.Header().ColumnLeft(4), list.RowRect(0).right) << "the column reaches past";
+    Pump();
+    const Bitmap shot = CaptureWindow(list.GetSafeHwnd());
+    shot.SavePng(ScreenshotPath(u"book_long_company.png"));
+    const RECT row = list.RowRect(0);
+    int dark = 0;
+    for (int x = row.right - 5; x < row.right; ++x)
+        for (int y = row.top; y < row.bottom - 1; ++y) {
+            const COLORREF c = shot.GetPixel(x, y);
+            dark += GetRValue(c) < 140 && GetGValue(c) < 140 && GetBValue(c) < 140;
+        }
+    EXPECT_EQ(dark, 0) << "text drawn up to the list's edge";
+}
+
 TEST_F(BookTest, SearchShowsItsCountAndTheClearButtonGoesBackToTheGroup) {
     OpenFor(7);
     RECT listAtRest = ChildRect(H(), kBookContactList);
@@ -236,6 +264,32 @@ TEST_F(BookTest, ThePinyinModeIsNotKeptForTheNextShowing) {
     ASSERT_EQ(items.size(), 4u);
     EXPECT_TRUE(items[1].flags & MF_CHECKED);
     EXPECT_FALSE(items[3].flags & MF_CHECKED);
+}
+
+// The mode stays for the next showing; the result label names it while it is
+// not "全部". Blanks around the typed text are not looked for.
+TEST_F(BookTest, AKeptSearchModeIsNamedBeforeTheCountAndBlanksAreTrimmed) {
+    OpenFor(7);
+    TypeInSearch(u" 王 ");
+    EXPECT_EQ(Listed(), (Strings{"王伟", "王伟"}));
+    EXPECT_EQ(book->ResultLabelText(), u"搜索到联系人 2 个！");
+    PickFromNextMenu(kCmdSearchName);
+    ClickElement(kBookSearchMode);
+    Pump();
+    EXPECT_EQ(book->ResultLabelText(), u"按姓名 搜索到联系人 2 个！");
+    ClickElement(kBookCancel);
+    book->SetAccount(booktest::kAccount, u"secret");
+    OpenFor(7);
+    EXPECT_EQ(book->SearchMode(), kSearchName);
+    TypeInSearch(u"zhang");
+    EXPECT_EQ(Listed(), Strings{});
+    EXPECT_EQ(book->ResultLabelText(), u"按姓名 搜索到联系人 0 个！");
+    PickFromNextMenu(kCmdSearchAddress);
+    ClickElement(kBookSearchMode);
+    Pump();
+    EXPECT_EQ(book->ResultLabelText(), u"按邮箱地址 搜索到联系人 1 个！");
+    // The label still fits the room it has.
+    EXPECT_EQ(book->GetControl(kBookResultLabel)->Rect(), (RECT{225, 94, 425, 110}));
 }
 
 TEST_F(BookTest, LettersFilterTheGroupAndEndASearch) {
@@ -417,6 +471,68 @@ TEST_F(BookTest, TheNextShowingStartsWithEmptyListsAndFreshTrees) {
     EXPECT_EQ(Listed(), (Strings{"王伟", "赵六"}));
 }
 
+// The monitor hands over the account before each showing; whatever the last
+// showing was left in (a search, a letter), the next one lists the private
+// top group below an empty search box, with "全部" pressed.
+TEST_F(BookTest, TheNextShowingAfterASearchOrALetterListsTheTopGroupAsTheFirstDid) {
+    OpenFor(7);
+    const RECT listAtRest = ChildRect(H(), kBookContactList);
+    struct Leave {
+        const char* what;
+        std::function<void()> act;
+    } leaves[] = {
+        {"search", [&] { TypeInSearch(u"zhang"); }},
+        {"letter", [&] { ClickElement(kBookLetterA + ('Z' - 'A')); }},
+        {"letter then search", [&] {
+             ClickElement(kBookLetterA + ('W' - 'A'));
+             TypeInSearch(u"wang");
+         }},
+    };
+    for (const Leave& leave : leaves) {
+        SCOPED_TRACE(leave.what);
+        leave.act();
+        ClickElement(kBookCancel);
+        ASSERT_FALSE(IsWindowVisible(H()));
+        book->SetAccount(booktest::kAccount, u"secret");
+        OpenFor(7);
+        EXPECT_EQ(Listed(), (Strings{"王伟", "赵六"}));
+        EXPECT_EQ(ChildRect(H(), kBookContactList).top, listAtRest.top) << "no band above the list";
+        EXPECT_EQ(book->SearchBox().GetText(), u"查找联系人...");
+        EXPECT_FALSE(book->SearchBoxHasUserText());
+        EXPECT_EQ(book->ResultLabelText(), u"");
+        EXPECT_EQ(book->Indicator(), kResultNone);
+        EXPECT_FALSE(book->GetControl(kBookClearSearch)->m_visible);
+        EXPECT_TRUE(book->GetControl(kBookAllLetters)->m_down);
+        for (int id = kBookLetterA; id <= kBookLetterZ; ++id)
+            EXPECT_FALSE(book->GetControl(id)->m_down) << id;
+        // Another group lists at once, and back again.
+        SelectGroup(3, true);
+        EXPECT_EQ(Listed(), (Strings{"李娜", "王伟"}));
+        SelectGroup(1, false);
+        EXPECT_EQ(Listed(), (Strings{"王伟", "赵六"}));
+    }
+}
+
+// The about box belongs to the book: activating the book leaves it in front.
+TEST_F(BookTest, TheAboutBoxStaysInFrontOfTheBookWhenTheBookIsActivated) {
+    OpenFor(7);
+    PickFromNextMenu(kCmdAbout);
+    ClickElement(kBookMenu);
+    Pump();
+    ASSERT_NE(monitor->about, nullptr);
+    const HWND box = monitor->about->GetSafeHwnd();
+    EXPECT_EQ(GetWindow(box, GW_OWNER), H());
+    RECT b;
+    GetWindowRect(H(), b);
+    SetWindowPos(box, nullptr, b.left + 300, b.top + 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const POINT inBox{b.left + 400, b.top + 250};
+    ASSERT_EQ(WindowFromPoint(inBox), box);
+    SetForegroundWindow(H());
+    Pump();
+    EXPECT_EQ(GetForegroundWindow(), H());
+    EXPECT_EQ(GetAncestor(WindowFromPoint(inBox), GA_ROOT), box);
+}
+
 TEST_F(BookTest, MainMenuSynchronisesShowsTheAboutBoxAndChangesAccountAfterConfirmation) {
     OpenFor(7);
     std::vector<BCMenu::Item> items;
@@ -444,6 +560,9 @@ TEST_F(BookTest, MainMenuSynchronisesShowsTheAboutBoxAndChangesAccountAfterConfi
     ClickElement(kBookMenu);
     Pump();
     EXPECT_NE(m_folder.LogUtf8().find("ShellExecute\r\n"), std::string::npos);
+    // The user is told what came of it: here no updater could be started.
+    ASSERT_NE(book->UpdateTip(), nullptr);
+    EXPECT_EQ(book->UpdateTip()->Lines(), std::vector<std::u16string>{u"无法启动更新程序。"});
 
     // Change account: a box first; "取消" only closes it.
     PickFromNextMenu(kCmdChangeAccount);
@@ -503,6 +622,29 @@ TEST_F(BookTest, TheCardOpensForOneContactFollowsTheNextAndTellsTheBookWhenClose
     ASSERT_NE(book->Card(), nullptr);
     ClickElement(kBookConfirm);
     EXPECT_EQ(book->Card(), nullptr);
+
+    // The card goes with the book however it is hidden: "取消", or the
+    // compose window closed under it.
+    for (bool byCompose : {false, true}) {
+        SCOPED_TRACE(byCompose);
+        OpenFor(7);
+        PickFromNextMenu(kCmdShowCard);
+        RightClickRow(book->ContactList(), RowOf(u"王伟"));
+        Pump();
+        ASSERT_NE(book->Card(), nullptr);
+        const HWND open = book->Card()->GetSafeHwnd();
+        const int aboutClosed = monitor->aboutClosed;
+        if (byCompose) {
+            DestroyWindow(compose.top);
+            Advance(500);
+        } else {
+            ClickElement(kBookCancel);
+        }
+        EXPECT_FALSE(IsWindowVisible(H()));
+        EXPECT_EQ(book->Card(), nullptr);
+        EXPECT_FALSE(IsWindow(open));
+        EXPECT_EQ(monitor->aboutClosed, aboutClosed + 1) << "the about box goes too";
+    }
 }
 
 TEST_F(BookTest, AMinimisedBookIsRestoredByTheNextRequest) {

@@ -177,6 +177,29 @@ TEST_F(CardTest, AnotherContactReplacesTheContentFromPageOne) {
     EXPECT_EQ(birthday, (CalendarDate{today.year, today.month, today.day}));
 }
 
+// A city stored without its province shows the province it lies in; the
+// department and company the contact list shows fill a record that has none.
+TEST_F(CardTest, ACityNamesItsProvinceAndTheListsDepartmentFillsAnEmptyOne) {
+    synctest::ExecSql(db,
+                      "INSERT INTO contact_self (id,cg_id,name,email,family_city,company_name) "
+                      "VALUES (8,2,'赵六','zl@qq.com','杭州市','自家公司');");
+    card = std::make_unique<CCardSetupDlg>(owner.Handle());
+    card->SetListedPlace(u"产品部", u"云帆科技");
+    ASSERT_TRUE(card->Open(db, 8, false));
+    Pump();
+    CCardPageDlg& family = card->Page(4);
+    EXPECT_EQ(family.RegionChoice(&ContactCard::family_country, 1)->GetText(), u"浙江省");
+    EXPECT_EQ(family.RegionChoice(&ContactCard::family_country, 2)->GetText(), u"杭州市");
+    EXPECT_EQ(Text(3, &ContactCard::company_department), u"产品部");
+    EXPECT_EQ(Text(3, &ContactCard::company_name), u"自家公司") << "its own stays";
+    // The stored department wins; the next contact does not inherit the last place.
+    card->SetListedPlace(u"存储组", u"云帆科技");
+    card->ShowContact(db, 7, true);
+    EXPECT_EQ(Text(3, &ContactCard::company_department), u"研发中心");
+    card->ShowContact(db, 7, false);
+    EXPECT_EQ(Text(3, &ContactCard::company_department), u"");
+}
+
 TEST_F(CardTest, ClosingDestroysTheWindowAndTellsTheAddressBook) {
     for (int way = 0; way < 5; ++way) {
         SCOPED_TRACE(way);
