@@ -169,7 +169,7 @@ TEST_F(NullDialogTest, TheHotKeyMovesAnOpenBookToTheComposeWindowItWasPressedIn)
     ASSERT_TRUE(PressHotKey(MOD_CONTROL | MOD_ALT, 'K'));
     Pump();
     ASSERT_EQ(book->made, 1);
-    EXPECT_EQ(book->kind, 3);
+    EXPECT_EQ(book->kind, ClientKind::FlashMail);
 
     qnfix::ComposeWindow fox = desk.Foxmail7();
     for (HWND field : {fox.to, fox.cc, fox.bcc}) SetWindowText(field, u"\"王伟\"<ww@yunfan.cn>;");
@@ -181,7 +181,7 @@ TEST_F(NullDialogTest, TheHotKeyMovesAnOpenBookToTheComposeWindowItWasPressedIn)
         Pump();
         EXPECT_EQ(book->made, 1);
         EXPECT_EQ(book->shown, shown + 1);
-        EXPECT_EQ(book->kind, 2);
+        EXPECT_EQ(book->kind, ClientKind::Foxmail7);
         EXPECT_EQ(book->anchor, fox.anchor);
         EXPECT_EQ(GetForegroundWindow(), monitor->Book()->Handle());
     }
