@@ -122,7 +122,7 @@ void BM_BareSelectInProcess(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int text : {0, 1})
-        for (int n : {1000, 10000, 100000}) b->Args({n, text});
+        for (int n : {1000, 10000, 100000, 1000000}) b->Args({n, text});
     b->Unit(benchmark::kMillisecond);
 }
 
@@ -130,7 +130,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SearchKeystroke)->Apply(Sizes);
 BENCHMARK(BM_SearchKeystrokeFromFile)->Apply(Sizes);
-BENCHMARK(BM_LoadTreesAndSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTreesAndSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3CommandSelect)->Apply(Sizes);
 BENCHMARK(BM_BareSelectInProcess)->Apply(Sizes);
 

@@ -224,10 +224,15 @@ TEST_F(SyncCallbacksTest, ABookCallbackStoresTheReplyReadAhead) {
         Strings posted;
     } cases[] = {
         {CallBackSyncShare, R"(xx){"ret":0,"data":{"addresses":[{"name":"先","dep":"3"}]}}yy)",
-         R"({"ret":0,"data":{"addresses":[{"name":"后","dep":"3"}]}})", "contact_share",
+         R"(xx){"ret":0,"data":{"addresses":[{"name":"先","dep":"3"}]}}yy)", "contact_share",
          {"先"}, {"2 0"}},
+        // The books are read from the file again as they are stored: a file
+        // that changed in between is no reply, and the previous book stays.
+        {CallBackSyncShare, R"({"ret":0,"data":{"addresses":[{"name":"先","dep":"3"}]}})",
+         R"({"ret":0,"data":{"addresses":[{"name":"后","dep":"3"}]}})", "contact_share",
+         {"先"}, {"4 json 解析错误"}},
         {CallBackSyncPersonal, R"({"ret":0,"data":{"addresses":[{"name":"先"}]}})",
-         R"({"ret":0,"data":{"addresses":[{"name":"后"}]}})", "contact_self", {"先"}, {"3 0"}},
+         R"({"ret":0,"data":{"addresses":[{"name":"后"}]}})", "contact_self", {}, {"3 0"}},
         // What the reading threw is what the callback's own reading would throw.
         {CallBackSyncShare, "no json here", R"({"ret":0,"data":{"addresses":[{"name":"后"}]}})",
          "contact_share", {"先"}, {"4 json 解析错误"}},
@@ -240,8 +245,7 @@ TEST_F(SyncCallbacksTest, ABookCallbackStoresTheReplyReadAhead) {
         auto* ahead = dynamic_cast<CReplyReadAhead*>(call->m_replyWork.get());
         ASSERT_NE(ahead, nullptr);
         ahead->Wait();
-        // Whatever is in the file by the time the callback runs, the reading
-        // already made is the one stored.
+        // The reading already made decides whether the reply is taken.
         plat::WriteFile(replyPath, c.later);
         c.callback(call.get());
         EXPECT_EQ(Got(), c.posted);
