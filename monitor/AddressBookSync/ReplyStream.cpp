@@ -18,10 +18,26 @@ constexpr size_t kArrayDepth = 2;
 // parse costs little per element.
 constexpr size_t kBatchElements = 256;
 
-// What a marked array's text adds up to: the same text read again must come
+}  // namespace
+
+// What a marked array's text adds up to (two running sums, the second of
+// the first, so that order counts too): the same text read again must come
 // to the same sum, or the file changed in between.
-constexpr uint64_t kSumStart = 14695981039346656037ull;
-inline uint64_t Sum(uint64_t sum, char16_t c) { return (sum ^ c) * 1099511628211ull; }
+struct CReplyArrays::Sum {
+    uint64_t a = 0, b = 0;
+    void Add(char16_t c) {
+        a += c;
+        b += a;
+    }
+    void Add(const char16_t* p, size_t n) {
+        for (size_t k = 0; k < n; ++k) Add(p[k]);
+    }
+    bool operator==(const Sum& other) const { return a == other.a && b == other.b; }
+};
+
+namespace {
+
+using Sum = CReplyArrays::Sum;
 
 [[noreturn]] void Refuse(const char* why) { throw std::invalid_argument(why); }
 
@@ -57,7 +73,28 @@ void FindBraces(CFileCook& file, int64_t length, bool trim, int64_t& start, int6
 class OutlineScan {
 public:
     void See(const std::u16string& cleaned) {
-        for (char16_t c : cleaned) See(c);
+        const char16_t* p = cleaned.data();
+        const size_t n = cleaned.size();
+        size_t i = 0;
+        while (i < n) {
+            if (!m_inString) {
+                See(p[i++]);
+                continue;
+            }
+            // A string's characters up to its closing quote, at once.
+            size_t end = i;
+            while (end < n && p[end] != u'"') ++end;
+            if (end > i) {
+                if (m_eliding)
+                    m_sums.back().Add(p + i, end - i);
+                else
+                    m_outline.append(p + i, end - i);
+                m_last = p[end - 1];
+                m_seen += end - i;
+                i = end;
+            }
+            if (i < n) See(p[i++]);
+        }
     }
 
     // The cleaned text ended at `length`; `cut` when a string left open was
@@ -80,13 +117,13 @@ public:
     // text beside one: its outline would not read as the text does.
     bool Plain() const { return m_plain; }
     std::u16string TakeOutline() { return std::move(m_outline); }
-    std::vector<uint64_t> TakeSums() { return std::move(m_sums); }
+    std::vector<Sum> TakeSums() { return std::move(m_sums); }
 
 private:
     void See(char16_t c) {
         const uint64_t at = m_seen++;
         if (at == 0) m_first = c;
-        if (m_eliding) m_sums.back() = Sum(m_sums.back(), c);
+        if (m_eliding) m_sums.back().Add(c);
         if (m_inString) {
             if (c == u'"') m_inString = false;
             Keep(c);
@@ -133,7 +170,7 @@ private:
             m_outline += u'[';
             for (char digit : std::to_string(m_arrays++)) m_outline += char16_t(digit);
             m_eliding = true;
-            m_sums.push_back(kSumStart);
+            m_sums.emplace_back();
         } else if (!m_eliding) {
             m_outline.push_back(c);
         }
@@ -162,13 +199,13 @@ private:
     std::u16string m_outline;
     size_t m_outlineAtString = 0;
     uint32_t m_arrays = 0;
-    std::vector<uint64_t> m_sums;  // of each marked array, after its "["
+    std::vector<Sum> m_sums;  // of each marked array, after its "["
 };
 
 }  // namespace
 
 CReplyArrays::CReplyArrays(std::u16string path, int64_t start, int64_t length,
-                           std::vector<uint64_t> sums)
+                           std::vector<Sum> sums)
     : m_path(std::move(path)), m_start(start), m_length(length), m_sums(std::move(sums)) {}
 
 CReplyArrays::~CReplyArrays() = default;
@@ -282,13 +319,27 @@ void CReplyArrays::ForEachObject(uint32_t ordinal,
         element.clear();
     };
     const size_t level = kArrayDepth + 1;
-    uint64_t sum = kSumStart;
+    Sum sum;
     for (;;) {
-        if (!Next(c)) changed();
-        sum = Sum(sum, c);
+        if (m_at == m_cleaned.size() && !Refill()) changed();
         if (m_inString) {
-            m_inString = c != u'"';
-        } else if (c == u'"') {
+            // A string's characters up to and with its closing quote, at once.
+            const char16_t* p = m_cleaned.data();
+            const size_t n = m_cleaned.size();
+            size_t end = m_at;
+            while (end < n && p[end] != u'"') ++end;
+            if (end < n) {
+                ++end;
+                m_inString = false;
+            }
+            sum.Add(p + m_at, end - m_at);
+            element.append(p + m_at, end - m_at);
+            m_at = end;
+            continue;
+        }
+        c = m_cleaned[m_at++];
+        sum.Add(c);
+        if (c == u'"') {
             m_inString = true;
         } else if (c == u'[' || c == u'{') {
             ++m_depth;
@@ -303,7 +354,7 @@ void CReplyArrays::ForEachObject(uint32_t ordinal,
         }
         element += c;
     }
-    if (ordinal >= m_sums.size() || sum != m_sums[ordinal]) changed();
+    if (ordinal >= m_sums.size() || !(sum == m_sums[ordinal])) changed();
     complete();
     flush();
 }

@@ -23,7 +23,8 @@ public:
     // The text is the `length` bytes of `path` from `start` on (a reply cut
     // to its braces starts later and ends sooner than its file); `sums` are
     // what the marked arrays' texts added up to when the outline was made.
-    CReplyArrays(std::u16string path, int64_t start, int64_t length, std::vector<uint64_t> sums);
+    struct Sum;
+    CReplyArrays(std::u16string path, int64_t start, int64_t length, std::vector<Sum> sums);
     ~CReplyArrays();
 
     // The array a member of the outline stands for; false for any other value.
@@ -45,7 +46,7 @@ private:
 
     std::u16string m_path;
     int64_t m_start, m_length;
-    std::vector<uint64_t> m_sums;
+    std::vector<Sum> m_sums;
     std::unique_ptr<CFileCook> m_file;
     std::unique_ptr<CJsonCleanStream> m_cleaner;
     int64_t m_left = 0;
