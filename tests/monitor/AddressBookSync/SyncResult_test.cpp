@@ -2,11 +2,13 @@
 // delete for each outcome of a transfer.
 #include <gtest/gtest.h>
 
+#include "support/SmallDisk.h"
 #include "support/SyncTestSupport.h"
 #include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/AddressBookSync/ReplyReadAhead.h"
 #include "monitor/AddressBookSync/SyncResult.h"
 #include "monitor/AddressBookSync/WebCall.h"
+#include "monitor/Common/FileCook.h"
 #include "monitor/Common/MailboxMatch.h"
 #include "platform/Profile.h"
 
@@ -384,3 +386,27 @@ TEST(SyncReply, ReadsUpToANulAcrossChunksAndCutsToTheBraces) {
 }
 
 }  // namespace
+
+// A drive without room for what a reply brings keeps the previous book: the
+// store is not begun, and the user learns why.
+TEST_F(SyncCallbacksTest, ABookIsNotBegunWithoutRoomForIt) {
+    auto call = Call(R"({"ret":0,"data":{"addresses":[{"name":"old"}]}})");
+    CallBackSyncShare(call.get());
+    ASSERT_EQ(Got(), Strings{"2 0"});
+
+    qntest::SmallDisk disk(folder.Join(u"small"), size_t(1) << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    const std::u16string stored = db;
+    db = plat::JoinPath(folder.Join(u"small"), u"Address.db");
+    ASSERT_TRUE(plat::CopyFile(stored, db, false));
+    // A reply larger than the room left, on another drive.
+    std::string reply = R"({"ret":0,"data":{"addresses":[)";
+    for (int i = 0; reply.size() < (size_t(2) << 20); ++i)
+        reply += std::string(i ? "," : "") + R"({"name":"new)" + std::to_string(i) + "\"}";
+    reply += "]}}";
+    call = Call(reply.c_str());
+    CallBackSyncShare(call.get());
+    EXPECT_EQ(Got(), Strings{"4 " + synctest::N(kDiskFullNotice)});
+    EXPECT_EQ(Rows(db, "SELECT name FROM contact_share"), Strings{"old"});
+    EXPECT_FALSE(ReplyKept());
+}
