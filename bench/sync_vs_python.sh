@@ -36,7 +36,7 @@ python3 tools/mailsim/mailsim.py --config "$work/books/mailsim.json" --cert-dir 
   --until-killed --lifetime 1800 >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 exec 3<"$work/sim.out"
-read -r -t 120 ports <&3 || { cat "$work/sim.err" >&2; exit 1; }
+read -r -t 900 ports <&3 || { cat "$work/sim.err" >&2; exit 1; }
 
 folder="$work/program"
 mkdir -p "$folder/conf"
