@@ -399,10 +399,12 @@ TEST_F(SyncCallbacksTest, ABookIsNotBegunWithoutRoomForIt) {
     const std::u16string stored = db;
     db = plat::JoinPath(folder.Join(u"small"), u"Address.db");
     ASSERT_TRUE(plat::CopyFile(stored, db, false));
-    // A reply larger than the room left, on another drive.
+    // A reply larger than the room left, on another drive, though its rows
+    // would fit: the members the book does not keep make it large.
     std::string reply = R"({"ret":0,"data":{"addresses":[)";
-    for (int i = 0; reply.size() < (size_t(2) << 20); ++i)
-        reply += std::string(i ? "," : "") + R"({"name":"new)" + std::to_string(i) + "\"}";
+    for (int i = 0; i < 10; ++i)
+        reply += std::string(i ? "," : "") + R"({"name":"new)" + std::to_string(i) +
+                 R"(","id":")" + std::string(200000, '7') + "\"}";
     reply += "]}}";
     call = Call(reply.c_str());
     CallBackSyncShare(call.get());
