@@ -1,5 +1,5 @@
-// The address book window with a large shared book (100,000 contacts in 40
-// groups) and a private book of 2,000, on the simulated desktop with the real
+// The address book window with a large shared book (100,000 and 1,000,000
+// contacts in 40 groups) and a private book of 2,000, on the simulated desktop with the real
 // skin: showing it (empty lists, both trees, the default group listed, first
 // paint) beside the bare statements it needs; one search keystroke from the
 // edit box's notice to the repainted list; a page of scrolling; the memory of
@@ -131,7 +131,7 @@ void BM_ShowBook(benchmark::State& state) {
     state.counters["child_paints"] =
         benchmark::Counter(childPaints, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ShowBook)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowBook)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same without the first paint: what the reading and presenting cost.
 void BM_ShowBookUnpainted(benchmark::State& state) {
@@ -143,7 +143,7 @@ void BM_ShowBookUnpainted(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ShowBookUnpainted)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowBookUnpainted)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // What showing needs of the store, bare: both group statements and the
 // default group's contacts, each row's columns read, in this process.
@@ -219,7 +219,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     state.counters["found"] = double(w.book.Directory()->SearchResultCount());
 }
 BENCHMARK(BM_SearchKeystroke)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Page Down in a list of every shared contact, repaint included.
@@ -248,7 +248,7 @@ void BM_ScrollPage(benchmark::State& state) {
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_ScrollPage)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollPage)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // Resident memory the window adds: made and shown, then every shared
 // contact listed, against the process before the window existed.
@@ -280,6 +280,7 @@ void BM_MemoryWithEveryContactListed(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryWithEveryContactListed)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -162,7 +162,7 @@ void BM_BareSelectInProcess(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int text : {0, 1})
-        for (int n : {1000, 10000, 100000}) b->Args({n, text});
+        for (int n : {1000, 10000, 100000, 1000000}) b->Args({n, text});
     b->Unit(benchmark::kMillisecond);
 }
 
@@ -174,7 +174,7 @@ BENCHMARK(BM_SearchKeystrokeByMode)
     ->ArgsProduct({{100000}, benchmark::CreateDenseRange(0, int(std::size(kModeTexts)) - 1, 1)})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadTreesAndSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTreesAndSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3CommandSelect)->Apply(Sizes);
 BENCHMARK(BM_BareSelectInProcess)->Apply(Sizes);
 

@@ -6,7 +6,8 @@
 # prepared inserts in one transaction per book. Prints the medians of both,
 # and our peak resident size against the shared reply's size.
 #   bench/sync_vs_python.sh [CONTACTS] [RUNS]      (defaults 100000, 3)
-# BUILD names the build folder (default: build).
+# BUILD names the build folder (default: build); FULL=1 fills every member of
+# every contact.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 contacts=${1:-100000}
@@ -26,7 +27,7 @@ trap cleanup EXIT
 export QN_NAMED_OBJECTS="$work/objects"
 
 cmake --build "$build" --target quillnet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
-python3 tools/mailsim/make_company.py --contacts "$contacts" --out "$work/books" >/dev/null
+python3 tools/mailsim/make_company.py --contacts "$contacts" ${FULL:+--full} --out "$work/books" >/dev/null
 account=demo@yunfan.example.com
 password=demo1234
 
@@ -35,7 +36,7 @@ python3 tools/mailsim/mailsim.py --config "$work/books/mailsim.json" --cert-dir 
   --until-killed --lifetime 1800 >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 exec 3<"$work/sim.out"
-read -r -t 120 ports <&3 || { cat "$work/sim.err" >&2; exit 1; }
+read -r -t 900 ports <&3 || { cat "$work/sim.err" >&2; exit 1; }
 
 folder="$work/program"
 mkdir -p "$folder/conf"

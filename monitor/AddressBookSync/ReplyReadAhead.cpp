@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "monitor/AddressBookSync/ReplyStream.h"
+
 CReplyReadAhead::CReplyReadAhead(std::u16string path, bool trimToBraces)
     : m_path(std::move(path)), m_trimToBraces(trimToBraces) {}
 
@@ -11,7 +13,7 @@ std::unique_ptr<CReplyReadAhead> CReplyReadAhead::Start(const std::u16string& pa
     try {
         ahead->m_reading = std::async(std::launch::async, [path, trimToBraces] {
             Reading reading;
-            reading.read = ReadSyncReply(path, trimToBraces, reading.reply);
+            reading.read = ReadBookReply(path, trimToBraces, reading.reply);
             return reading;
         });
     } catch (const std::system_error&) {

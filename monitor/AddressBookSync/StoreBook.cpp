@@ -13,11 +13,12 @@
 #include <sqlite3.h>
 
 #include "monitor/AddressBookSync/BatchPipe.h"
-#include "monitor/Text/JsonValue.h"
+#include "monitor/AddressBookSync/ReplyStream.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Store/SqlText.h"
 #include "monitor/Store/Sqlite.h"
 #include "monitor/Store/SqliteStatement.h"
+#include "monitor/Text/JsonValue.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
@@ -360,6 +361,23 @@ bool IsArrayMember(const CJsonValue& member, std::u16string_view name) {
     return member.Name() == name && member.Type() == CJsonValue::kArray;
 }
 
+// Hands `take` a copy of each object element of a book's array, until it
+// returns false: from the reply in memory, or for an outline's array from the
+// reply file. A copy of our own expands the element and frees it again at once.
+template <typename Take>
+void ForEachObject(const CJsonValue& array, CReplyArrays* arrays, Take take) {
+    uint32_t ordinal;
+    if (arrays && CReplyArrays::Ordinal(array, ordinal)) {
+        arrays->ForEachObject(ordinal, take);
+        return;
+    }
+    for (const CJsonValue& shared : array.Members()) {
+        if (shared.Type() != CJsonValue::kObject) continue;
+        CJsonValue value = shared;
+        if (!take(value)) return;
+    }
+}
+
 // One book's group table: its statements, its root row, the type of its rows.
 struct GroupTable {
     const char16_t* name;
@@ -389,8 +407,8 @@ struct GroupRow {
 // table are exactly those inserted here, so their depths are known without
 // asking the table.
 template <typename Read>
-void ReplaceGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, const GroupTable& table,
-                   Read read) {
+void ReplaceGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, CReplyArrays* arrays,
+                   const GroupTable& table, Read read) {
     if (!w.Exec(table.remove)) return;
     const StatementText format(table.insert);
     CSqliteStatement insert(db, BoundText(table.insert));
@@ -419,21 +437,18 @@ void ReplaceGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, const G
     // The top-level groups hang below id 1: the root takes it explicitly, so
     // that it does not depend on how the table numbers its rows.
     if (!add(1, 0, table.rootName, table.rootType, 0)) return;
-    GroupRow row;
-    for (const CJsonValue& shared : groups.Members()) {
-        if (shared.Type() != CJsonValue::kObject) continue;
-        // A copy of our own expands the element and frees it again at once.
-        CJsonValue group = shared;
-        row = GroupRow();
-        if (!read(group, row)) continue;
+    ForEachObject(groups, arrays, [&](const CJsonValue& group) {
+        GroupRow row;
+        if (!read(group, row)) return true;
         auto parent = depths.find(row.parent);
         uint32_t depth = parent == depths.end() ? 0 : parent->second + 1;
-        if (!add(row.id, row.parent, row.name, table.type, depth)) return;
-    }
+        return add(row.id, row.parent, row.name, table.type, depth);
+    });
 }
 
-void StoreShareGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, int serverType) {
-    ReplaceGroups(w, db, groups, kShareGroups,
+void StoreShareGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, CReplyArrays* arrays,
+                      int serverType) {
+    ReplaceGroups(w, db, groups, arrays, kShareGroups,
                   [serverType](const CJsonValue& group, GroupRow& row) {
                       uint32_t id = 0, parent = 0;
                       for (const CJsonValue& m : group.Members()) {
@@ -617,24 +632,24 @@ private:
 // no longer waits for the other. Both end at the first row that stops the
 // book; what the walk throws is thrown here.
 template <typename Read>
-void ReplaceContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, const char16_t* table,
-                     const char16_t* remove, const char16_t* format, bool withSortid, Read read) {
-    auto walk = [&addresses, &read](BatchPipe<RowBatch>& pipe) {
+void ReplaceContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, CReplyArrays* arrays,
+                     const char16_t* table, const char16_t* remove, const char16_t* format,
+                     bool withSortid, Read read) {
+    auto walk = [&addresses, arrays, &read](BatchPipe<RowBatch>& pipe) {
         try {
             RowBatch batch;
             auto row = [&batch](uint32_t cgId, const ContactTexts& texts, uint32_t sortid) {
                 batch.Add(cgId, texts, sortid);
             };
-            for (const CJsonValue& shared : addresses.Members()) {
-                if (shared.Type() != CJsonValue::kObject) continue;
-                // A copy of our own expands the element and frees it again at once.
-                CJsonValue contact = shared;
+            bool stopped = false;
+            ForEachObject(addresses, arrays, [&](const CJsonValue& contact) {
                 read(contact, row);
-                if (batch.rows.size() < kBatchRows) continue;
-                if (!pipe.Put(std::move(batch))) return;
+                if (batch.rows.size() < kBatchRows) return true;
+                stopped = !pipe.Put(std::move(batch));
                 batch = RowBatch();
-            }
-            if (!batch.rows.empty() && !pipe.Put(std::move(batch))) return;
+                return !stopped;
+            });
+            if (stopped || (!batch.rows.empty() && !pipe.Put(std::move(batch)))) return;
             pipe.Close();
         } catch (...) {
             pipe.Close(std::current_exception());
@@ -673,8 +688,9 @@ void ReplaceContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, co
     }
 }
 
-void StoreShareContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, int serverType) {
-    ReplaceContacts(w, db, addresses, kShareContactTable, u"DELETE FROM contact_share;",
+void StoreShareContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses,
+                        CReplyArrays* arrays, int serverType) {
+    ReplaceContacts(w, db, addresses, arrays, kShareContactTable, u"DELETE FROM contact_share;",
                     kShareContactInsert, true, [serverType](const CJsonValue& contact, auto& row) {
                         ContactTexts texts;
                         uint32_t group = 0, sortid = 0;
@@ -697,8 +713,9 @@ void StoreShareContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses,
                     });
 }
 
-void StorePrivateGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, int idForOne) {
-    ReplaceGroups(w, db, groups, kSelfGroups, [idForOne](const CJsonValue& group, GroupRow& row) {
+void StorePrivateGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, CReplyArrays* arrays,
+                        int idForOne) {
+    ReplaceGroups(w, db, groups, arrays, kSelfGroups, [idForOne](const CJsonValue& group, GroupRow& row) {
         int id = 0, parent = 0;
         for (const CJsonValue& m : group.Members()) {
             std::u16string_view key = m.Name();
@@ -722,10 +739,11 @@ void StorePrivateGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, in
     });
 }
 
-void StorePrivateContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses, int serverType,
-                          int idForOne, uint32_t& latestUpdate) {
+void StorePrivateContacts(BookWriter& w, CSqlite& db, const CJsonValue& addresses,
+                          CReplyArrays* arrays, int serverType, int idForOne,
+                          uint32_t& latestUpdate) {
     std::vector<int> groups;
-    ReplaceContacts(w, db, addresses, kSelfContactTable, u"DELETE FROM contact_self;",
+    ReplaceContacts(w, db, addresses, arrays, kSelfContactTable, u"DELETE FROM contact_self;",
                     kSelfContactInsert, false, [&](const CJsonValue& contact, auto& row) {
                         ContactTexts texts;
                         groups.clear();
@@ -945,22 +963,21 @@ uint32_t SharedGroupId(const CJsonValue& value, int serverType) {
     return uint32_t(LeadingNumber(text));
 }
 
-int PrivateGroupIdForOne(const CJsonValue& data) {
+int PrivateGroupIdForOne(const CJsonValue& data, CReplyArrays* arrays) {
     bool hasOne = false;
     int64_t largest = 1;
     for (const CJsonValue& member : data.Members()) {
         if (!IsArrayMember(member, u"groups")) continue;
         CJsonValue groups = member;
-        for (const CJsonValue& shared : groups.Members()) {
-            if (shared.Type() != CJsonValue::kObject) continue;
-            CJsonValue group = shared;
+        ForEachObject(groups, arrays, [&](const CJsonValue& group) {
             for (const CJsonValue& m : group.Members()) {
                 if (m.Name() != u"group_id") continue;
                 int id = m.AsInt();
                 if (id == 1) hasOne = true;
                 if (id != int(kSecondIdSpace) && id > largest) largest = id;
             }
-        }
+            return true;
+        });
     }
     if (!hasOne) return 1;
     int64_t free = largest + 1;
@@ -970,7 +987,7 @@ int PrivateGroupIdForOne(const CJsonValue& data) {
 }
 
 int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType,
-                   uint32_t shareStamp) {
+                   uint32_t shareStamp, CReplyArrays* arrays) {
     if (data.Type() != CJsonValue::kObject) return 0;
     return StoreRenewingOnce(path, false, [&](CSqlite& db) {
         // An old file without sortid gets it now: the repair closes and
@@ -981,9 +998,9 @@ int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serve
         if (w.Begin()) {
             for (const CJsonValue& member : data.Members()) {
                 if (IsArrayMember(member, u"groups"))
-                    StoreShareGroups(w, db, member, serverType);
+                    StoreShareGroups(w, db, member, arrays, serverType);
                 else if (IsArrayMember(member, u"addresses"))
-                    StoreShareContacts(w, db, member, serverType);
+                    StoreShareContacts(w, db, member, arrays, serverType);
                 if (w.Broken()) break;
             }
             if (!w.Broken() && shareStamp != 0)
@@ -994,9 +1011,10 @@ int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serve
     });
 }
 
-int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType) {
+int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType,
+                      CReplyArrays* arrays) {
     if (data.Type() != CJsonValue::kObject) return 0;
-    const int idForOne = PrivateGroupIdForOne(data);
+    const int idForOne = PrivateGroupIdForOne(data, arrays);
     // The private book comes first in every sync: its store checks the whole
     // file, so that damage anywhere is found and mended by that sync.
     return StoreRenewingOnce(path, true, [&](CSqlite& db) {
@@ -1005,9 +1023,10 @@ int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int se
         if (w.Begin()) {
             for (const CJsonValue& member : data.Members()) {
                 if (IsArrayMember(member, u"groups"))
-                    StorePrivateGroups(w, db, member, idForOne);
+                    StorePrivateGroups(w, db, member, arrays, idForOne);
                 else if (IsArrayMember(member, u"addresses"))
-                    StorePrivateContacts(w, db, member, serverType, idForOne, latestUpdate);
+                    StorePrivateContacts(w, db, member, arrays, serverType, idForOne,
+                                         latestUpdate);
                 if (w.Broken()) break;
             }
             if (!w.Broken() && latestUpdate != 0)

@@ -14,6 +14,7 @@
 #include <string_view>
 
 class CJsonValue;
+class CReplyArrays;
 
 // The server type is the sign-in's (1 the newer generation, 0 the older).
 // 0 when the book was stored (or `data` is no object: nothing to store); else
@@ -22,12 +23,16 @@ class CJsonValue;
 // damaged or no database is moved aside, renewed from the template in the
 // program folder and the book stored into that. The private book's store also
 // reads the whole file first, so damage anywhere is found at the next sync.
+//
+// With `arrays`, `data` is a reply's outline (ReplyStream.h): its books are
+// read from the reply file as their rows are inserted.
 constexpr int kStoreDiskFull = 13;  // SQLite's code for a full disk
 // `shareStamp`, unless 0, becomes web_sync's sharetime in the same transaction
 // as the shared book, so that the two never part.
 int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType,
-                   uint32_t shareStamp = 0);
-int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType);
+                   uint32_t shareStamp = 0, CReplyArrays* arrays = nullptr);
+int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType,
+                      CReplyArrays* arrays = nullptr);
 
 // The private book's store reads the whole file for damage first. Begun when
 // the private book's download starts, that reading runs beside the download,
@@ -52,7 +57,7 @@ uint32_t LeadingUnsigned(std::u16string_view text);
 // private root, which always has id 1. It is stored under the first id above
 // every group id of the reply instead, and the subgroups and contacts of group
 // 1 follow it there.
-int PrivateGroupIdForOne(const CJsonValue& data);
+int PrivateGroupIdForOne(const CJsonValue& data, CReplyArrays* arrays = nullptr);
 
 // Called after every insert with the table and the number of rows inserted
 // into it so far. For tests that stop a store in the middle; null for none.

@@ -7,6 +7,8 @@
 
 #include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/AddressBookSync/ReplyReadAhead.h"
+#include "monitor/AddressBookSync/ReplyStream.h"
+#include "monitor/AddressBookSync/ReplyText.h"
 #include "monitor/AddressBookSync/StoreBook.h"
 #include "monitor/AddressBookSync/SyncProgress.h"
 #include "monitor/AddressBookSync/WebCall.h"
@@ -26,126 +28,6 @@ const char16_t kJsonErrorText[] = u"json 解析错误";
 const char16_t kBookNotStoredText[] = u"通讯录保存失败，请稍后重新同步";
 // A server's refusal without a text of its own still names itself.
 const char16_t kServerErrorText[] = u"服务器返回错误（%d），请稍后重新同步！";
-constexpr uint32_t kReadChunk = 1 << 20;
-
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Bytes of the sequence a lead byte starts.
-size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-// The bytes of `chunk` that end on a whole sequence; the rest waits for the
-// next chunk.
-size_t WholeSequences(const std::string& chunk) {
-    size_t n = chunk.size();
-    for (size_t back = 1; back <= 4 && back <= n; ++back) {
-        unsigned char b = static_cast<unsigned char>(chunk[n - back]);
-        if (IsContinuation(b)) continue;
-        return SequenceLength(b) > back ? n - back : n;
-    }
-    return n;
-}
-
-// Reads up to `length` bytes, stopping at a NUL byte; each chunk is handed to
-// `take` with the bytes that are a whole number of sequences. A reply cut by a
-// NUL byte is then refused by the reader unless it was whole before it.
-template <typename Take>
-void ReadText(CFileCook& file, int64_t length, Take take) {
-    std::string chunk;
-    std::vector<char> buffer(kReadChunk);
-    int64_t left = length;
-    while (left > 0) {
-        uint32_t want = uint32_t(std::min<int64_t>(left, kReadChunk));
-        uint32_t got = file.Read(buffer.data(), want);
-        if (got == 0) break;
-        left -= got;
-        const char* nul = static_cast<const char*>(std::memchr(buffer.data(), 0, got));
-        chunk.append(buffer.data(), nul ? size_t(nul - buffer.data()) : got);
-        if (nul) break;
-        size_t whole = WholeSequences(chunk);
-        take(std::string_view(chunk).substr(0, whole));
-        chunk.erase(0, whole);
-    }
-    take(std::string_view(chunk));
-}
-
-// UTF-8 to UTF-16 as plat::Utf8ToUtf16 converts it (an invalid byte becomes
-// U+FFFD), written to `out`, or only counted when `out` is null. A reply is
-// read twice this way: counted, then converted into a text of its exact size.
-size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t i = 0, units = 0;
-    while (i < n) {
-        // Runs of ASCII, the bulk of a reply, one unit each: eight bytes at a
-        // time while they last.
-        while (i + 8 <= n) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if (word & 0x8080808080808080ull) break;
-            if (out)
-                for (size_t k = 0; k < 8; ++k) out[units + k] = char16_t(p[i + k]);
-            units += 8;
-            i += 8;
-        }
-        while (i < n && p[i] < 0x80) {
-            if (out) out[units] = char16_t(p[i]);
-            ++units;
-            ++i;
-        }
-        // Runs of well-formed three-byte sequences (Chinese text), one unit each.
-        while (i + 3 <= n && (p[i] & 0xF0) == 0xE0 && (p[i + 1] & 0xC0) == 0x80 &&
-               (p[i + 2] & 0xC0) == 0x80) {
-            const unsigned cp =
-                ((p[i] & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) break;
-            if (out) out[units] = char16_t(cp);
-            ++units;
-            i += 3;
-        }
-        if (i >= n) break;
-        if (p[i] < 0x80) continue;
-        const unsigned c = p[i];
-        size_t len = 0;
-        unsigned cp = 0, min = 0;
-        if ((c & 0xE0) == 0xC0)
-            len = 2, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0)
-            len = 3, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0)
-            len = 4, cp = c & 0x07, min = 0x10000;
-        bool ok = len > 0 && i + len <= n;
-        for (size_t k = 1; ok && k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            if (out) out[units] = u'\uFFFD';
-            ++units;
-            ++i;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            if (out) {
-                out[units] = char16_t(0xD800 + (cp >> 10));
-                out[units + 1] = char16_t(0xDC00 + (cp & 0x3FF));
-            }
-            units += 2;
-        } else {
-            if (out) out[units] = char16_t(cp);
-            ++units;
-        }
-        i += len;
-    }
-    return units;
-}
 
 // How many bytes of a word whose bits are only the bytes' top bits have theirs set.
 inline size_t HighBits(uint64_t word) {
@@ -262,7 +144,7 @@ struct DownloadRules {
     bool trimToBraces;
     SyncEvent success;
     bool readErrorGoesOn;  // an unreadable reply leads to the next step anyway
-    int (*store)(const CJsonValue& data, const CSyncContext& context);
+    int (*store)(const SyncReply& reply, const CSyncContext& context);
 };
 
 const DownloadRules kShareRules = {
@@ -276,8 +158,9 @@ const DownloadRules kShareRules = {
     true,
     EVENT_SHARE,
     false,
-    [](const CJsonValue& data, const CSyncContext& context) {
-        return StoreShareBook(data, context.dbPath, ServerType(), context.shareStamp);
+    [](const SyncReply& reply, const CSyncContext& context) {
+        return StoreShareBook(reply.data, context.dbPath, ServerType(), context.shareStamp,
+                              reply.arrays.get());
     },
 };
 
@@ -292,8 +175,8 @@ const DownloadRules kPersonalRules = {
     false,
     EVENT_SELF,
     true,
-    [](const CJsonValue& data, const CSyncContext& context) {
-        return StorePersonalBook(data, context.dbPath, ServerType());
+    [](const SyncReply& reply, const CSyncContext& context) {
+        return StorePersonalBook(reply.data, context.dbPath, ServerType(), reply.arrays.get());
     },
 };
 
@@ -305,6 +188,17 @@ std::u16string FailureText(const CWebCall* call) {
         return text.empty() ? WebCallErrorText(1) : text;
     }
     return call->m_errorMessage;
+}
+
+// Whether the book's drive can take the book a reply brings. The store
+// writes the new rows and keeps the old ones in its journal until it commits;
+// each takes less room than the reply, so the reply's size is asked for (a
+// drive that cannot tell is left to the store, which reports a full disk).
+bool RoomToStore(const std::u16string& replyPath, const std::u16string& dbPath) {
+    const int64_t need = plat::FileSize(replyPath);
+    uint64_t freeBytes = 0;
+    if (need <= 0 || !plat::DiskFreeBytes(dbPath, freeBytes)) return true;
+    return freeBytes > uint64_t(need);
 }
 
 // What a book that was not stored tells the user.
@@ -359,17 +253,17 @@ void DownloadDone(CWebCall* call, const DownloadRules& rules) {
                 bool read = false;
                 auto* ahead = dynamic_cast<CReplyReadAhead*>(call->m_replyWork.get());
                 if (!ahead || !ahead->Take(replyPath, rules.trimToBraces, read, reply))
-                    read = ReadSyncReply(replyPath, rules.trimToBraces, reply);
+                    read = ReadBookReply(replyPath, rules.trimToBraces, reply);
                 if (read) {
                     if (reply.ret != 0) {
                         WRITE_LOGF(rules.serverError, context->isAuto, reply.ret, LogExcerpt(reply.msg));
                         ending.Error(reply.msg.empty() ? plat::Format(kServerErrorText, reply.ret)
                                                        : reply.msg);
                     } else {
-                        int stored;
-                        {
+                        int stored = kStoreDiskFull;
+                        if (RoomToStore(replyPath, context->dbPath)) {
                             AddressDbLock lock;
-                            stored = rules.store(reply.data, *context);
+                            stored = rules.store(reply, *context);
                         }
                         if (stored != 0) {
                             WRITE_LOGF(u"address book not stored: %d %s\r\n", stored,
@@ -416,7 +310,11 @@ bool ReadSyncReply(const std::u16string& path, bool trimToBraces, SyncReply& rep
     std::u16string text;
     if (!ReadReplyText(path, text)) return false;
     if (trimToBraces) TrimToBraces(text);
-    CJsonValue root = CJsonValue::ParseWhole(std::move(text));
+    ReadEnvelope(CJsonValue::ParseWhole(std::move(text)), reply);
+    return true;
+}
+
+void ReadEnvelope(const CJsonValue& root, SyncReply& reply) {
     for (const CJsonValue& member : root.Members()) {
         std::u16string_view name = member.Name();
         if (name == u"ret")
@@ -426,7 +324,6 @@ bool ReadSyncReply(const std::u16string& path, bool trimToBraces, SyncReply& rep
         else if (name == u"data")
             reply.data = member;
     }
-    return true;
 }
 
 void CallBackSyncCheck(CWebCall* call) {

@@ -9,6 +9,7 @@
 
 #include "monitor/Text/JsonValue.h"
 
+class CReplyArrays;
 class CReplyWork;
 class CWebCall;
 
@@ -26,7 +27,13 @@ struct SyncReply {
     int ret = 0;
     std::u16string msg;
     CJsonValue data;
+    // Set when `data` is an outline whose books are read from the file as
+    // they are stored (ReplyStream.h).
+    std::shared_ptr<CReplyArrays> arrays;
 };
+
+// The envelope's members of a parsed reply.
+void ReadEnvelope(const CJsonValue& root, SyncReply& reply);
 
 // Reads the reply file (up to a NUL byte, as a C string) from UTF-8 and parses
 // it. `trimToBraces` first cuts it from its first "{" to its last "}". False,

@@ -182,6 +182,7 @@ public:
         m_memory.clear();
         m_count = BraceCount();
         m_diskFull = false;
+        m_memoryFull = false;
         if (header.find(" 200 OK") == std::string::npos) return false;
         m_mode = kUndecided;
         return true;
@@ -194,7 +195,9 @@ public:
                 m_mode = kFile;
         }
         if (m_mode == kMemory) {
-            m_memory.append(piece);
+            if (m_memory.size() + piece.size() > SocketRequestHttp::kDefaultReplyLimit)
+                m_memoryFull = true;
+            if (!m_memoryFull) m_memory.append(piece);
             return;
         }
         m_count.See(piece);
@@ -207,6 +210,9 @@ public:
     bool InFile() const { return m_mode == kFile; }
     bool Balanced() const { return m_count.Balanced(); }
     bool DiskFull() const { return m_diskFull; }
+    // A body held in memory (one that did not begin with "{") grew past the
+    // client's own limit.
+    bool MemoryFull() const { return m_memoryFull; }
     void CloseFile() { m_file.Close(); }
     // What was collected in memory, when the body did not go to the file.
     std::string TakeMemory() { return std::move(m_memory); }
@@ -226,6 +232,7 @@ private:
     std::string m_memory;
     BraceCount m_count;
     bool m_diskFull = false;
+    bool m_memoryFull = false;
 };
 
 // Collects the request body into pieces of the network's segment size.
@@ -393,8 +400,8 @@ void CWebCall::ReplyReady(const std::u16string& path) {
     if (m_replyReady) m_replyWork = m_replyReady(*this, path);
 }
 
-void CWebCall::TooLarge() {
-    WRITE_LOGF(u"reply larger than %lu bytes\r\n", uint64_t(m_replyLimit));
+void CWebCall::TooLarge(size_t limit) {
+    WRITE_LOGF(u"reply larger than %lu bytes\r\n", uint64_t(limit ? limit : m_replyLimit));
     m_errorId = 1;
     m_errorMessage = kReplyTooLargeText;
 }
@@ -537,6 +544,10 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
         Progress(100);
         m_webData->m_content = path;
         return kSocketDone;
+    }
+    if (sink.MemoryFull()) {
+        TooLarge(SocketRequestHttp::kDefaultReplyLimit);
+        return kSocketStop;
     }
     reply = sink.TakeMemory();
     CFileCook file(kDiskFullNotice);

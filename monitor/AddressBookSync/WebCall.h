@@ -25,8 +25,11 @@
 class CFileCook;
 class CWebCall;
 
-// The longest reply any transfer takes, header and body.
-constexpr size_t kMaxReplyBytes = SocketRequestHttp::kDefaultReplyLimit;
+// The longest reply any transfer takes, header and body. A reply goes to its
+// file as it arrives and a book is stored from the file in bounded memory, so
+// this follows the disk (the store checks the free space first); only a reply
+// held in memory before its file is written keeps the client's smaller limit.
+constexpr size_t kMaxReplyBytes = size_t(4) << 30;
 
 // Request extras and, after a successful transfer, the reply file.
 class CWebData {
@@ -139,8 +142,9 @@ private:
     void Progress(int percent);
     void ReplyReady(const std::u16string& path);
     void SetError(int errorId);
-    // The reply passed m_replyLimit: an error, on every transfer path.
-    void TooLarge();
+    // The reply passed m_replyLimit (or `limit`, when given): an error, on
+    // every transfer path.
+    void TooLarge(size_t limit = 0);
     // The call took longer than m_timeouts.totalMs.
     void TimedOut();
     // A reply that is not whole or not readable.

@@ -141,7 +141,11 @@ def office_phone(rng, area):
                         "".join(rng.choice("0123456789") for _ in range(digits - 1)))
 
 
-def build_shared(rng, total):
+def company_name_short(name):
+    return name[:4]
+
+
+def build_shared(rng, total, full=False):
     names = Names(rng)
     groups = []
     departments = []  # (group id, company index, depth)
@@ -183,6 +187,16 @@ def build_shared(rng, total):
             "company_telephone": office_phone(rng, area), "company_fax": office_phone(rng, area),
             "job": job,
         })
+        if full:
+            city, street, code = rng.choice(HOME_CITIES)
+            contacts[-1].update({
+                "msn": "%s@hotmail.com" % local, "qq": str(rng.randint(10000000, 2999999999)),
+                "homepage": "https://www.%s.example.com/~%s" % (DOMAIN.split(".")[0], local),
+                "country": "中国", "city": city,
+                "address": "%s%d号%d室" % (street, rng.randint(1, 300), rng.randint(101, 2608)),
+                "telephone": office_phone(rng, area), "postcode": code,
+                "remark": "%s，%s。入职于%d年" % (company_name_short(cname), job, rng.randint(2001, 2024)),
+            })
     # Leaders first within a group; the rest in the order they were made.
     for gid, indexes in members.items():
         for position, index in enumerate(indexes):
@@ -230,10 +244,12 @@ def main(argv):
     p.add_argument("--out", default=".")
     p.add_argument("--seed", type=int, default=20240601)
     p.add_argument("--contacts", type=int, default=2000)
+    p.add_argument("--full", action="store_true",
+                   help="fill every member of a shared contact (home address, qq, remark, ...)")
     args = p.parse_args(argv)
     rng = random.Random(args.seed)
     os.makedirs(args.out, exist_ok=True)
-    write_json(os.path.join(args.out, "shared.json"), build_shared(rng, args.contacts))
+    write_json(os.path.join(args.out, "shared.json"), build_shared(rng, args.contacts, args.full))
     write_json(os.path.join(args.out, "private.json"), build_private(rng, 36))
     write_json(os.path.join(args.out, "mailsim.json"), {
         "server_type": 1, "shared": "shared.json",

@@ -2,11 +2,13 @@
 // delete for each outcome of a transfer.
 #include <gtest/gtest.h>
 
+#include "support/SmallDisk.h"
 #include "support/SyncTestSupport.h"
 #include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/AddressBookSync/ReplyReadAhead.h"
 #include "monitor/AddressBookSync/SyncResult.h"
 #include "monitor/AddressBookSync/WebCall.h"
+#include "monitor/Files/FileCook.h"
 #include "monitor/Mail/MailboxMatch.h"
 #include "platform/Profile.h"
 
@@ -245,10 +247,15 @@ TEST_F(SyncCallbacksTest, ABookCallbackStoresTheReplyReadAhead) {
         Strings posted;
     } cases[] = {
         {CallBackSyncShare, R"(xx){"ret":0,"data":{"addresses":[{"name":"先","dep":"3"}]}}yy)",
-         R"({"ret":0,"data":{"addresses":[{"name":"后","dep":"3"}]}})", "contact_share",
+         R"(xx){"ret":0,"data":{"addresses":[{"name":"先","dep":"3"}]}}yy)", "contact_share",
          {"先"}, {"2 0"}},
+        // The books are read from the file again as they are stored: a file
+        // that changed in between is no reply, and the previous book stays.
+        {CallBackSyncShare, R"({"ret":0,"data":{"addresses":[{"name":"先","dep":"3"}]}})",
+         R"({"ret":0,"data":{"addresses":[{"name":"后","dep":"3"}]}})", "contact_share",
+         {"先"}, {"4 json 解析错误"}},
         {CallBackSyncPersonal, R"({"ret":0,"data":{"addresses":[{"name":"先"}]}})",
-         R"({"ret":0,"data":{"addresses":[{"name":"后"}]}})", "contact_self", {"先"}, {"3 0"}},
+         R"({"ret":0,"data":{"addresses":[{"name":"后"}]}})", "contact_self", {}, {"3 0"}},
         // What the reading threw is what the callback's own reading would throw.
         {CallBackSyncShare, "no json here", R"({"ret":0,"data":{"addresses":[{"name":"后"}]}})",
          "contact_share", {"先"}, {"4 json 解析错误"}},
@@ -261,8 +268,7 @@ TEST_F(SyncCallbacksTest, ABookCallbackStoresTheReplyReadAhead) {
         auto* ahead = dynamic_cast<CReplyReadAhead*>(call->m_replyWork.get());
         ASSERT_NE(ahead, nullptr);
         ahead->Wait();
-        // Whatever is in the file by the time the callback runs, the reading
-        // already made is the one stored.
+        // The reading already made decides whether the reply is taken.
         plat::WriteFile(replyPath, c.later);
         c.callback(call.get());
         EXPECT_EQ(Got(), c.posted);
@@ -401,3 +407,29 @@ TEST(SyncReply, ReadsUpToANulAcrossChunksAndCutsToTheBraces) {
 }
 
 }  // namespace
+
+// A drive without room for what a reply brings keeps the previous book: the
+// store is not begun, and the user learns why.
+TEST_F(SyncCallbacksTest, ABookIsNotBegunWithoutRoomForIt) {
+    auto call = Call(R"({"ret":0,"data":{"addresses":[{"name":"old"}]}})");
+    CallBackSyncShare(call.get());
+    ASSERT_EQ(Got(), Strings{"2 0"});
+
+    qntest::SmallDisk disk(folder.Join(u"small"), size_t(1) << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    const std::u16string stored = db;
+    db = plat::JoinPath(folder.Join(u"small"), u"Address.db");
+    ASSERT_TRUE(plat::CopyFile(stored, db, false));
+    // A reply larger than the room left, on another drive, though its rows
+    // would fit: the members the book does not keep make it large.
+    std::string reply = R"({"ret":0,"data":{"addresses":[)";
+    for (int i = 0; i < 10; ++i)
+        reply += std::string(i ? "," : "") + R"({"name":"new)" + std::to_string(i) +
+                 R"(","id":")" + std::string(200000, '7') + "\"}";
+    reply += "]}}";
+    call = Call(reply.c_str());
+    CallBackSyncShare(call.get());
+    EXPECT_EQ(Got(), Strings{"4 " + synctest::N(kDiskFullNotice)});
+    EXPECT_EQ(Rows(db, "SELECT name FROM contact_share"), Strings{"old"});
+    EXPECT_FALSE(ReplyKept());
+}

@@ -1,0 +1,88 @@
+#include "monitor/Text/JsonCleanStream.h"
+
+void CJsonCleanStream::Feed(const char16_t* p, size_t n, std::u16string& out) {
+    size_t i = 0;
+    const size_t before = out.size();
+    while (i < n && m_state != kEnded) {
+        const char16_t c = p[i];
+        switch (m_state) {
+            case kString: {
+                // A run without a quote or backslash is kept whole.
+                size_t run = i;
+                while (run < n && p[run] != u'"' && p[run] != u'\\') ++run;
+                out.append(p + i, run - i);
+                i = run;
+                if (i == n) break;
+                if (p[i] == u'"') {
+                    out.push_back(u'"');
+                    m_state = kOutside;
+                } else {
+                    m_state = kStringEscape;  // kept with the character it escapes
+                }
+                ++i;
+                break;
+            }
+            case kStringEscape:
+                out.push_back(u'\\');
+                out.push_back(c == u'"' ? char16_t(1) : c);
+                m_state = kString;
+                ++i;
+                break;
+            case kSlash:
+                if (c == u'/')
+                    m_state = kLineComment;
+                else if (c == u'*')
+                    m_state = kBlockComment;
+                else
+                    m_state = kEnded;  // a lone "/" ends the text
+                ++i;
+                break;
+            case kLineComment:
+                while (i < n && p[i] != u'\n') ++i;
+                if (i < n) {
+                    m_state = kOutside;
+                    ++i;
+                }
+                break;
+            case kBlockComment:
+                while (i < n && p[i] != u'*') ++i;
+                if (i < n) {
+                    m_state = kBlockStar;
+                    ++i;
+                }
+                break;
+            case kBlockStar:
+                m_state = c == u'/' ? kOutside : c == u'*' ? kBlockStar : kBlockComment;
+                ++i;
+                break;
+            case kOutside:
+                if (c == u'\t' || c == u'\n' || c == u'\r' || c == u' ') {
+                } else if (c == u'"') {
+                    m_stringAt = m_kept + (out.size() - before);
+                    out.push_back(c);
+                    m_state = kString;
+                } else if (c == u'#') {
+                    m_state = kLineComment;
+                } else if (c == u'/') {
+                    m_state = kSlash;
+                } else if (c >= 32 && c <= 126) {
+                    out.push_back(c);
+                } else {
+                    m_state = kEnded;
+                    break;
+                }
+                ++i;
+                break;
+            case kEnded:
+                break;
+        }
+    }
+    m_kept += out.size() - before;
+}
+
+bool CJsonCleanStream::Finish() {
+    const bool open = InString();
+    // A "/" with nothing after it ends the text as any lone "/" does.
+    m_state = kEnded;
+    return open;
+}
