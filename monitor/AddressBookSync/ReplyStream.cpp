@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "monitor/AddressBookSync/ReplyText.h"
-#include "monitor/Common/FileCook.h"
-#include "monitor/Common/JsonCleanStream.h"
-#include "monitor/Common/Log.h"
+#include "monitor/Files/FileCook.h"
+#include "monitor/Text/JsonCleanStream.h"
+#include "monitor/Files/Log.h"
 
 namespace {
 

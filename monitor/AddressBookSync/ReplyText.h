@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/Common/FileCook.h"
+#include "monitor/Files/FileCook.h"
 
 constexpr uint32_t kReplyReadChunk = 1 << 20;
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "monitor/AddressBookSync/StoreBook.h"
-#include "monitor/Common/Sqlite.h"
+#include "monitor/Store/Sqlite.h"
 #include "support/SyncTestSupport.h"
 
 using synctest::Rows;
@@ -87,7 +87,11 @@ protected:
                 EXPECT_EQ(mine.reply.data.Type(), whole.reply.data.Type());
                 EXPECT_FALSE(whole.reply.arrays);
                 streamed = streamed || mine.reply.arrays != nullptr;
-                auto run = shared ? StoreShareBook : StorePersonalBook;
+                auto run = [shared](const CJsonValue& data, const std::u16string& db, int type,
+                                    CReplyArrays* arrays) {
+                    return shared ? StoreShareBook(data, db, type, 0, arrays)
+                                  : StorePersonalBook(data, db, type, arrays);
+                };
                 const int a = run(whole.reply.data, wholeDb, serverType, nullptr);
                 const int b = run(mine.reply.data, streamDb, serverType, mine.reply.arrays.get());
                 EXPECT_EQ(b, a);
@@ -223,14 +227,14 @@ TEST_F(ReplyStreamTest, AReplyChangedBeforeItsStoreLeavesThePreviousBook) {
     WriteFile(reply, book);
     SyncReply r;
     ASSERT_TRUE(ReadBookReply(reply, false, r));
-    ASSERT_EQ(StoreShareBook(r.data, streamDb, 0, r.arrays.get()), 0);
+    ASSERT_EQ(StoreShareBook(r.data, streamDb, 0, 0, r.arrays.get()), 0);
     ASSERT_EQ(Rows(streamDb, "SELECT name FROM contact_share"), (std::vector<std::string>{"a", "b"}));
 
     SyncReply second;
     WriteFile(reply, R"({"ret":0,"data":{"addresses":[{"name":"c"}]}})");
     ASSERT_TRUE(ReadBookReply(reply, false, second));
     WriteFile(reply, R"({"ret":0,"data":{"addresses":[{"name":"c"})");
-    EXPECT_THROW(StoreShareBook(second.data, streamDb, 0, second.arrays.get()), std::runtime_error);
+    EXPECT_THROW(StoreShareBook(second.data, streamDb, 0, 0, second.arrays.get()), std::runtime_error);
     EXPECT_EQ(Rows(streamDb, "SELECT name FROM contact_share"), (std::vector<std::string>{"a", "b"}));
 }
 
