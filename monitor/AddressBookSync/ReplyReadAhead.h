@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "monitor/AddressBookSync/SyncResult.h"
+#include "monitor/AddressBookSync/SyncReply.h"
 #include "monitor/AddressBookSync/WebCall.h"
 
 class CReplyReadAhead : public CReplyWork {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/AddressBookSync/SyncResult.h"
+#include "monitor/AddressBookSync/SyncReply.h"
 
 class CJsonCleanStream;
 class CFileCook;

@@ -240,7 +240,8 @@ TEST_F(BookTest, SearchModesFromTheMenuIncludingPinyin) {
     EXPECT_EQ(Listed(), (Strings{"张三", "赵爽"}));
     Type(u"an", book->SearchBox().GetSafeHwnd());  // "ZSan": an initial, then a syllable
     EXPECT_EQ(Listed(), Strings{"张三"});
-    EXPECT_EQ(book->ResultLabelText(), u"搜索到联系人 1 个！");
+    // A mode other than "全部" is named before the count.
+    EXPECT_EQ(book->ResultLabelText(), u"按拼音 搜索到联系人 1 个！");
     // Another mode looks for the typed text again at once.
     PickSearchMode(kCmdSearchAddress);
     EXPECT_EQ(book->SearchMode(), kSearchAddress);
