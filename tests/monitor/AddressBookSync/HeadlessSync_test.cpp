@@ -230,7 +230,9 @@ TEST_P(SyncChainTest, AnUncheckedPasswordReplacesTheSavedOneOnlyOnceTheServiceAc
     ASSERT_EQ(Saved().password, U(kPassword));
     Requests();
 
-    SetServerPort(u"PopPort", unsigned(accounttest::ClosedPort()));
+    // Port 1: no test's listener can ever get it, as a port that was free a
+    // moment ago can (the suites run side by side).
+    SetServerPort(u"PopPort", 1u);
     windows.SetLoginWindowOpen(true);
     ASSERT_EQ(check.Run({U(kAccount), u"typo", true, false}), kSignInStarted) << view.shown;
     EXPECT_EQ(windows.Run(kChainLimitMs), CHeadlessSync::kFailed);
