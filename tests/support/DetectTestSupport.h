@@ -42,12 +42,7 @@ protected:
     bool LogHas(const std::string& text) const {
         return folder.LogUtf8().find(text) != std::string::npos;
     }
-    size_t LogCount(const std::string& text) const {
-        std::string log = folder.LogUtf8();
-        size_t n = 0;
-        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
-        return n;
-    }
+    size_t LogCount(const std::string& text) const { return folder.LogCount(text); }
 
     TestFolder folder;
     mailprog::MailDesktop desk;

@@ -129,16 +129,9 @@ protected:
         plat::WritePrivateProfileString(section, key, value, folder.Join(u"sysconfig.ini"));
     }
     void ServerIni(const char16_t* section, const char16_t* key, const char16_t* value) {
-        plat::CreateDirectories(folder.Join(u"conf"));
-        plat::WritePrivateProfileString(section, key, value,
-                                        plat::JoinPath({folder.Path(), u"conf", u"server.ini"}));
+        folder.ServerIni(section, key, value);
     }
-    size_t LogCount(const std::string& text) const {
-        const std::string log = folder.LogUtf8();
-        size_t n = 0;
-        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
-        return n;
-    }
+    size_t LogCount(const std::string& text) const { return folder.LogCount(text); }
 
 public:
     static void Pump() { plat::PumpWaitingMessages(); }

@@ -7,6 +7,7 @@
 #include "monitor/Files/Log.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "platform/Profile.h"
 #include "platform/Text.h"
 
 namespace qntest {
@@ -37,6 +38,19 @@ public:
         return text;
     }
     std::string LogUtf8() const { return plat::Utf16ToUtf8(Log()); }
+    // How often `text` stands in the log.
+    size_t LogCount(const std::string& text) const {
+        const std::string log = LogUtf8();
+        size_t n = 0;
+        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
+        return n;
+    }
+    // One value of the folder's conf\server.ini.
+    void ServerIni(const char16_t* section, const char16_t* key, const char16_t* value) const {
+        plat::CreateDirectories(Join(u"conf"));
+        plat::WritePrivateProfileString(section, key, value,
+                                        plat::JoinPath({m_path, u"conf", u"server.ini"}));
+    }
 
 private:
     std::u16string m_path;

@@ -8,7 +8,6 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/ProcessStart.h"
-#include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
 #include "platform/window/sim/SimPrograms.h"
@@ -26,18 +25,6 @@ protected:
     }
     ~UpdaterTest() override { SetShellStartsPrograms(true); }
 
-    void ServerIni(const char16_t* section, const char16_t* key, const char16_t* value) {
-        CreateDirectories(folder.Join(u"conf"));
-        WritePrivateProfileString(section, key, value,
-                                  JoinPath({folder.Path(), u"conf", u"server.ini"}));
-    }
-    size_t LogCount(const std::string& text) const {
-        const std::string log = folder.LogUtf8();
-        size_t n = 0;
-        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
-        return n;
-    }
-
     qntest::TestFolder folder;
 };
 
@@ -49,14 +36,14 @@ TEST_F(UpdaterTest, CheckForUpdatesLogsAndStartsTheUpdaterWithZero) {
     EXPECT_EQ(launches[0].file, folder.Join(std::u16string(u"Update") + kExecutableSuffix));
     EXPECT_EQ(launches[0].parameters, u"0");
     EXPECT_EQ(launches[0].directory, u"");
-    EXPECT_EQ(LogCount("ShellExecute\r\n"), 1u);
+    EXPECT_EQ(folder.LogCount("ShellExecute\r\n"), 1u);
 }
 
 TEST_F(UpdaterTest, TheStandInNotesItsStartInUpdateLog) {
     const std::u16string name = std::u16string(u"Update") + kExecutableSuffix;
     ASSERT_TRUE(CopyFile(JoinPath(Utf8ToUtf16(QN_PROGRAM_DIR), name), folder.Join(name), false));
     MakeExecutable(folder.Join(name));
-    ServerIni(u"AUTOCHECKUPDATE", u"IsAuto", u"2");
+    folder.ServerIni(u"AUTOCHECKUPDATE", u"IsAuto", u"2");
     SetShellStartsPrograms(true);
     StartAutomaticUpdateCheck();
     std::string log;
