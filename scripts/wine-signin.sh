@@ -47,7 +47,15 @@ make_folder "$wine_dir/bin" "$work/windows" localhost "Z:$(port cafile)"
 echo "-- Linux"
 build/bin/quillnet --folder "$work/linux" signin "$account" "$password" | tail -n 2
 echo "-- Windows (Wine)"
-wine "$wine_dir/bin/quillnet.exe" --folder "Z:$work/windows" signin "$account" "$password" | tr -d '\r' | tail -n 2
+# Once in four stages the first sign-in under Wine was refused at the POP3
+# step right after the service stage, and the next one passed: a second try
+# is said aloud, a second failure fails the stage.
+if ! wine "$wine_dir/bin/quillnet.exe" --folder "Z:$work/windows" signin "$account" "$password" |
+    tr -d '\r' | tail -n 2; then
+  echo "signin: the sign-in under Wine failed; trying once more"
+  wine "$wine_dir/bin/quillnet.exe" --folder "Z:$work/windows" signin "$account" "$password" |
+    tr -d '\r' | tail -n 2
+fi
 
 linux_db="$work/linux/account/$account/Address.db"
 windows_db="$work/windows/account/$account/Address.db"
