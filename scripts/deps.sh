@@ -19,6 +19,10 @@ PACKAGES=(
 WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 locales
 )
+# The windows under Wine: an X display with a window manager (activation and
+# stacking) and a compositor (per-pixel alpha), pictures, and Mesa's drivers
+# that Wine's window layer loads.
+WINDOWS_PACKAGES+=(openbox xcompmgr x11-utils imagemagick libgl1-mesa-dri)
 command -v npm >/dev/null || WINDOWS_PACKAGES+=(npm)
 
 SUDO=""

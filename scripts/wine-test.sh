@@ -7,15 +7,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 wine_dir=${1:-build-win}
 . scripts/wine-env.sh
+. scripts/wine-display.sh
 
 relay_pid=""
 cleanup() {
   [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null || true
   wine_stop
+  display_stop
 }
 trap cleanup EXIT
 
 t0=$(date +%s)
+# Wine makes no top-level window without a display: every suite runs on one.
+display_start
 wine_start
 echo "wine prefix ready in $(($(date +%s) - t0)) s"
 

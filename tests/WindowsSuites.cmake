@@ -34,6 +34,10 @@ target_compile_definitions(test_monitor_AddressBookSync PRIVATE QN_STANDIN="${QN
 qn_wine_suite(data qn_monitor)
 qn_wine_suite(service qn_service)
 target_sources(test_service PRIVATE support/SimServiceManager.cpp)
+if(NOT QN_WINDOW_SYSTEM STREQUAL "sim")
+  # The service's tests play the process list with the simulated desktop's table.
+  target_sources(test_service PRIVATE ${CMAKE_SOURCE_DIR}/platform/window/sim/SimProcessTable.cpp)
+endif()
 add_dependencies(test_service qn_service_standin QuillnetM-PluginSrv)
 target_compile_definitions(test_service PRIVATE QN_STANDIN="${QN_STANDIN_PATH}"
   QN_SERVICE_PROGRAM="Z:$<TARGET_FILE:QuillnetM-PluginSrv>")

@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "platform/window/WindowAccess.h"
 #include "platform/window/sim/DesktopState.h"
 
 namespace plat {
@@ -159,16 +160,6 @@ LRESULT CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool p
 
 // --- Window ------------------------------------------------------------------------------
 
-struct DesktopAccess {
-    static void Detach(Window& w) { w.m_hWnd = nullptr; }
-    static bool AutoDelete(const Window& w) { return w.m_autoDelete; }
-    static void Attach(Window& w, HWND h) { w.m_hWnd = h; }
-    static void PostNcDestroy(Window& w) { w.PostNcDestroy(); }
-    static void Record(Window& w, bool on) { w.m_recording = on; }
-    static std::vector<MessageRecord>& Records(Window& w) { return w.m_messages; }
-    static const std::vector<MessageRecord>& Records(const Window& w) { return w.m_messages; }
-};
-
 namespace {
 // The process the calling thread's new windows belong to (0: this one).
 thread_local uint32_t t_windowProcess = 0;
@@ -180,31 +171,10 @@ WindowProcessScope::WindowProcessScope(uint32_t processId) : m_previous(t_window
 
 WindowProcessScope::~WindowProcessScope() { t_windowProcess = m_previous; }
 
-void RecordMessages(Window& window, bool on) { DesktopAccess::Record(window, on); }
-
-const std::vector<MessageRecord>& Messages(const Window& window) {
-    return DesktopAccess::Records(window);
-}
-
-void ClearMessages(Window& window) { DesktopAccess::Records(window).clear(); }
-
-size_t CountMessages(const Window& window, UINT message) {
-    const auto& records = DesktopAccess::Records(window);
-    return size_t(std::count_if(records.begin(), records.end(),
-                                [message](const MessageRecord& r) { return r.message == message; }));
-}
-
-struct ModalFrame {
-    bool ended = false;
-    INT_PTR result = -1;
-    bool objectGone = false;
-    ModalFrame* outer = nullptr;
-};
-
 Window::Window() = default;
 
 Window::~Window() {
-    for (ModalFrame* f = m_modalFrame; f; f = f->outer) f->objectGone = true;
+    DesktopAccess::AbandonModalLoops(*this);
     if (m_hWnd) {
         // The object goes first: the window is destroyed without it.
         {
@@ -214,32 +184,6 @@ Window::~Window() {
         plat::DestroyWindow(m_hWnd);
         m_hWnd = nullptr;
     }
-}
-
-namespace {
-
-CREATESTRUCT MakeCreateStruct(uint32_t exStyle, std::u16string_view className,
-                              std::u16string_view title, uint32_t style, int x, int y, int cx,
-                              int cy, HWND parent, int id) {
-    CREATESTRUCT cs;
-    cs.exStyle = exStyle;
-    cs.className = className;
-    cs.title = title;
-    cs.style = style;
-    cs.x = x;
-    cs.y = y;
-    cs.cx = cx;
-    cs.cy = cy;
-    cs.parent = parent;
-    cs.id = id;
-    return cs;
-}
-
-}  // namespace
-
-HWND Window::CreateEx(uint32_t exStyle, std::u16string_view className, std::u16string_view title,
-                      uint32_t style, int x, int y, int cx, int cy, HWND parent, int id) {
-    return Create(MakeCreateStruct(exStyle, className, title, style, x, y, cx, cy, parent, id));
 }
 
 HWND Window::Create(const CREATESTRUCT& cs) {
@@ -308,65 +252,6 @@ Window* Window::FromHandle(HWND h) {
     return w ? w->object : nullptr;
 }
 
-LRESULT Window::Receive(UINT message, WPARAM wParam, LPARAM lParam, bool posted) {
-    if (m_recording) {
-        MessageRecord r;
-        {
-            auto l = Lock();
-            r.seq = ++Desk().seq;
-        }
-        r.message = message;
-        r.wParam = wParam;
-        r.lParam = lParam;
-        r.posted = posted;
-        if ((message == WM_SETTEXT || message == EM_REPLACESEL) && lParam)
-            r.text = reinterpret_cast<const char16_t*>(lParam);
-        m_messages.push_back(std::move(r));
-    }
-    return WindowProc(message, wParam, lParam);
-}
-
-LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return Default(message, wParam, lParam);
-}
-
-LRESULT Window::Default(UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(m_hWnd, message, wParam, lParam);
-}
-
-INT_PTR Window::RunModalLoop() {
-    HWND self = m_hWnd;
-    ModalFrame frame;
-    frame.outer = m_modalFrame;
-    m_modalFrame = &frame;
-    for (;;) {
-        if (frame.ended) break;
-        MSG msg;
-        if (!GetMessage(msg)) {
-            if (msg.message == WM_QUIT) PostQuitMessage(int(msg.wParam));
-            frame.result = -1;
-            break;
-        }
-        TranslateMessage(msg);
-        DispatchMessage(msg);
-        // A message may have destroyed the window, or deleted this object.
-        if (frame.objectGone) return frame.ended ? frame.result : -1;
-        if (!frame.ended && !IsWindow(self)) {
-            frame.result = -1;
-            break;
-        }
-    }
-    m_modalFrame = frame.outer;
-    return frame.result;
-}
-
-void Window::EndModalLoop(INT_PTR result) {
-    if (!m_modalFrame) return;
-    m_modalFrame->result = result;
-    m_modalFrame->ended = true;
-    PostMessage(m_hWnd, WM_NULL);  // wakes the loop
-}
-
 // --- Classes and free creation --------------------------------------------------------
 
 void RegisterWindowClass(std::u16string_view className, WindowFactory factory) {
@@ -382,19 +267,8 @@ HWND CreateWindowEx(uint32_t exStyle, std::u16string_view className, std::u16str
         auto it = Desk().factories.find(ToUpper(className));
         if (it != Desk().factories.end()) factory = it->second;
     }
-    Window* obj = factory ? factory() : new Window;
-    if (!obj) return nullptr;
-    // Deleted with its window only once it has one: a refused creation leaves
-    // the object to us.
-    obj->SetAutoDelete(false);
-    HWND h = obj->Create(
-        MakeCreateStruct(exStyle, className, title, style, x, y, cx, cy, parent, id));
-    if (!h) {
-        delete obj;
-        return nullptr;
-    }
-    obj->SetAutoDelete(true);
-    return h;
+    return CreateObjectWindow(
+        factory, MakeCreateStruct(exStyle, className, title, style, x, y, cx, cy, parent, id));
 }
 
 // --- Destruction -----------------------------------------------------------------------

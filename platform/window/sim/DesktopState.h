@@ -107,7 +107,6 @@ struct DesktopState {
     SIZE screen{1920, 1080};
     RECT workArea{0, 0, 1920, 1040};
     std::map<std::u16string, WindowFactory> factories;  // upper-cased class name
-    uint64_t seq = 0;
 
     WindowData* Find(HWND h) {
         auto it = windows.find(h);

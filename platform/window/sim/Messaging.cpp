@@ -401,19 +401,6 @@ bool WaitMessage(uint32_t timeoutMs) {
     }
 }
 
-bool PumpWaitingMessages() {
-    MSG msg;
-    while (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));
-            return false;
-        }
-        TranslateMessage(msg);
-        DispatchMessage(msg);
-    }
-    return true;
-}
-
 // --- Timers ------------------------------------------------------------------------------
 
 uintptr_t SetTimer(HWND hwnd, uintptr_t id, uint32_t elapseMs) {

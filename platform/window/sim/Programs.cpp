@@ -15,30 +15,6 @@
 
 namespace plat {
 
-// --- Snapshots ---------------------------------------------------------------------------
-
-bool ProcessSnapshot::Take() {
-    m_entries.clear();
-    m_next = 0;
-    m_taken = Processes().Snapshot(m_entries);
-    if (!m_taken) SetLastError(kErrorAccessDenied);
-    return m_taken;
-}
-
-bool ProcessSnapshot::First(ProcessEntry& entry) {
-    m_next = 0;
-    return Next(entry);
-}
-
-bool ProcessSnapshot::Next(ProcessEntry& entry) {
-    if (!m_taken || m_next >= m_entries.size()) {
-        SetLastError(kErrorNoMoreFiles);
-        return false;
-    }
-    entry = m_entries[m_next++];
-    return true;
-}
-
 SimDesktopProcesses::SimDesktopProcesses(std::u16string_view ownName, uint32_t sessionId,
                                          std::u16string_view user) {
     m_ownPid =

@@ -10,7 +10,9 @@
 
 #include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/AddressBookSync/WebProgress.h"
+#if QN_SIM_DESKTOP
 #include "platform/window/sim/SimDesktop.h"
+#endif
 #include "platform/Profile.h"
 #include "platform/Sync.h"
 #include "platform/Time.h"
@@ -86,7 +88,11 @@ protected:
         ASSERT_TRUE(plat::CreateDirectories(m_http));
         Config(u"cafile", plat::Utf8ToUtf16(s_sim->CaFile()));
     }
-    void TearDown() override { plat::ResetDesktop(); }
+    void TearDown() override {
+#if QN_SIM_DESKTOP
+        plat::ResetDesktop();
+#endif
+    }
 
     void Config(std::u16string_view key, std::u16string_view value) {
         plat::WritePrivateProfileString(u"common", key, value, m_folder.Join(u"sysconfig.ini"));

@@ -1,5 +1,7 @@
 // The updater's starts: the address book's "检查更新" and, as a real program,
-// the stand-in that notes how it was started.
+// the stand-in that notes how it was started. The shell's starts are read
+// from the simulated desktop's record.
+#if QN_SIM_DESKTOP
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -60,3 +62,5 @@ TEST_F(UpdaterTest, TheStandInNotesItsStartInUpdateLog) {
 }
 
 }  // namespace
+
+#endif  // QN_SIM_DESKTOP

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "support/AccountSupport.h"
+#include "platform/window/Clock.h"
+#if QN_SIM_DESKTOP
 #include "support/DesktopTestSupport.h"
 #include "platform/window/sim/SimDesktop.h"
-#include "platform/window/Clock.h"
+#endif
 
 namespace {
 
@@ -20,8 +22,10 @@ const char16_t kConnectFailedCheck[] =
 class Pop3Test : public accounttest::SimTest {
 protected:
     void TearDown() override {
+#if QN_SIM_DESKTOP
         plat::SetRealClock();
         plat::ResetDesktop();
+#endif
         accounttest::ExpectNoPasswordInLog(m_folder.Folder(), accounttest::kAccount, m_password);
     }
 
@@ -140,6 +144,7 @@ TEST_F(Pop3Test, ARefusedTlsConnectionFailsAtOnce) {
     EXPECT_NE(Log().find("(**SSL_conncect 2**)"), std::string::npos);
 }
 
+#if QN_SIM_DESKTOP
 // The waits between attempts go by the desktop's clock, which the test drives:
 // with nothing else to do, the thread's idle time skips to its next timer.
 TEST_F(Pop3Test, ARefusedPlainConnectionIsTriedFiveTimesMoreTenSecondsApart) {
@@ -200,6 +205,8 @@ TEST_F(Pop3Test, TheReconnectWaitEndsWhenTheCallerStopsOrTheProgramQuits) {
         EXPECT_EQ(msg.wParam, 3u);
     }
 }
+
+#endif  // the hand-driven clock
 
 TEST_F(Pop3Test, ASilentServerTimesOut) {
     // Connections wait in the backlog: accepted by the system, never answered.

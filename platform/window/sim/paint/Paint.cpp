@@ -11,10 +11,6 @@ namespace plat {
 namespace {
 
 std::mutex g_lock;
-std::map<HWND, Bitmap>& Surfaces() {
-    static std::map<HWND, Bitmap> s;
-    return s;
-}
 std::map<HWND, std::shared_ptr<std::recursive_timed_mutex>>& SurfaceMutexes() {
     static std::map<HWND, std::shared_ptr<std::recursive_timed_mutex>> m;
     return m;
@@ -24,11 +20,9 @@ std::map<HWND, int>& Animations() {
     return a;
 }
 
-// Handles are never reused, so the pixels of gone windows can be dropped at
-// leisure: whenever a new window first paints.
+// Handles are never reused, so what is kept of gone windows can be dropped at
+// leisure: whenever a new window first locks its surface.
 void PruneLocked() {
-    auto& s = Surfaces();
-    for (auto it = s.begin(); it != s.end();) it = IsWindow(it->first) ? std::next(it) : s.erase(it);
     auto& a = Animations();
     for (auto it = a.begin(); it != a.end();) it = IsWindow(it->first) ? std::next(it) : a.erase(it);
     // A holder keeps its own share of a gone window's lock.
@@ -38,34 +32,10 @@ void PruneLocked() {
 
 }  // namespace
 
-Bitmap GetWindowSurface(HWND hwnd) {
-    RECT client;
-    if (!IsWindow(hwnd) || !GetClientRect(hwnd, client) || IsRectEmpty(client)) return {};
-    std::lock_guard<std::mutex> l(g_lock);
-    auto& s = Surfaces();
-    auto it = s.find(hwnd);
-    if (it == s.end()) {
-        PruneLocked();
-        it = s.emplace(hwnd, Bitmap(client.right, client.bottom)).first;
-        Canvas(it->second).Clear(RGB(255, 255, 255), 255);
-    } else if (it->second.Width() != client.right || it->second.Height() != client.bottom) {
-        Bitmap grown(client.right, client.bottom);
-        Canvas c(grown);
-        c.Clear(RGB(255, 255, 255), 255);
-        c.BitBlt(0, 0, it->second.Width(), it->second.Height(), it->second, 0, 0);
-        it->second = grown;
-    }
-    return it->second;
-}
-
-bool HasWindowSurface(HWND hwnd) {
-    std::lock_guard<std::mutex> l(g_lock);
-    return Surfaces().count(hwnd) > 0;
-}
-
 SurfaceLock::SurfaceLock(HWND hwnd, int maxWaitMs) {
     {
         std::lock_guard<std::mutex> l(g_lock);
+        if (!SurfaceMutexes().count(hwnd)) PruneLocked();
         std::shared_ptr<std::recursive_timed_mutex>& m = SurfaceMutexes()[hwnd];
         if (!m) m = std::make_shared<std::recursive_timed_mutex>();
         m_mutex = m;
@@ -101,12 +71,6 @@ ClientDC::ClientDC(HWND hwnd) : m_drawing(std::make_unique<PaintHold>(hwnd)) {
 }
 
 ClientDC::~ClientDC() { m_canvas.reset(); }
-
-Region UnionRegion(const Region& a, const Region& b) {
-    Region out = a;
-    for (const RECT& r : b.Rects()) out.AddRect(r);
-    return out;
-}
 
 bool AnimateWindow(HWND hwnd, uint32_t, uint32_t flags) {
     if (!IsWindow(hwnd)) return false;
