@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
-# cmake -DFOLDER=<program folder> -DOUT=<zip> -P MakePackage.cmake: zips the
-# Windows programs and the data beside them. Test programs, stand-ins and
-# what the tests leave behind stay out.
+# cmake -DFOLDER=<program folder> -DOUT=<zip> -DPROGRAMS=<a.exe,b.exe> -P
+# MakePackage.cmake: zips the Windows programs and the data beside them. Test
+# programs, the tests' own stand-ins and what the tests leave behind stay out.
 file(GLOB entries RELATIVE ${FOLDER} ${FOLDER}/*)
 set(members)
 foreach(e ${entries})
@@ -11,7 +11,8 @@ foreach(e ${entries})
   endif()
   list(APPEND members ${e})
 endforeach()
-foreach(needed QuillnetM-PluginSrv.exe quillnet.exe sysconfig.ini Address.db login.db skin)
+string(REPLACE "," ";" programs "${PROGRAMS}")
+foreach(needed ${programs} sysconfig.ini Address.db login.db skin)
   if(NOT needed IN_LIST members)
     message(FATAL_ERROR "the package lacks ${needed}")
   endif()

@@ -19,9 +19,15 @@ add_dependencies(qn_monitor qn_skin)
 # The zip to copy to a Windows machine: the programs and the program folder's
 # data, without the tests.
 set(QN_PACKAGE ${CMAKE_BINARY_DIR}/Quillnet-win64.zip)
+set(QN_PACKAGED_PROGRAMS QuillnetM-PluginSrv quillnet Update ErrorReport)
+if(QN_DRAWS)
+  list(APPEND QN_PACKAGED_PROGRAMS QuillnetM-PluginMonitor)
+endif()
+list(TRANSFORM QN_PACKAGED_PROGRAMS APPEND ".exe" OUTPUT_VARIABLE packaged_files)
+string(REPLACE ";" "," packaged_files "${packaged_files}")
 add_custom_target(qn_package
   COMMAND ${CMAKE_COMMAND} -DFOLDER=${QN_PROGRAM_DIR} -DOUT=${QN_PACKAGE}
-          -P ${CMAKE_SOURCE_DIR}/cmake/MakePackage.cmake
-  DEPENDS QuillnetM-PluginSrv quillnet qn_skin qn_template_dbs
+          -DPROGRAMS=${packaged_files} -P ${CMAKE_SOURCE_DIR}/cmake/MakePackage.cmake
+  DEPENDS ${QN_PACKAGED_PROGRAMS} qn_skin qn_template_dbs
   COMMENT "Packing ${QN_PACKAGE}"
   VERBATIM)

@@ -19,7 +19,10 @@ int main(int argc, char** argv) {
     line = plat::Format(u"%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day, t.hour, t.minute,
                         t.second);
     line += plat::QuoteArgument(self);
-    for (int i = 1; i < argc; ++i) line += u" " + plat::QuoteArgument(plat::Utf8ToUtf16(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        line += u' ';
+        line += plat::QuoteArgument(plat::Utf8ToUtf16(argv[i]));
+    }
 
     const std::u16string log =
         plat::JoinPath(plat::FolderOf(self), std::u16string(QN_STANDIN_NAME) + u".log");
