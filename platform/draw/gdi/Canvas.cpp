@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/draw/Pixels.h"
 #include "platform/draw/gdi/GdiPlus.h"
 
 namespace plat {
@@ -16,6 +17,7 @@ struct Canvas::Impl {
     std::unique_ptr<Gdiplus::Bitmap> pixels;
     std::unique_ptr<Gdiplus::Graphics> g;
     std::vector<Gdiplus::GraphicsState> saved;
+    bool antialias = true;
 };
 
 namespace {
@@ -382,13 +384,138 @@ std::unique_ptr<Gdiplus::Brush> MakeBrush(const Brush& brush, const Gdiplus::Rec
 
 }  // namespace
 
+namespace {
+
+constexpr int kSamples = 4;  // in each direction, per pixel
+
+// Whether GDI+ smooths the edges of what it fills: Wine's does not, whatever
+// the smoothing mode. Tried once on a small circle.
+bool GdiplusSmoothsFills() {
+    static const bool smooths = [] {
+        Bitmap probe(8, 8);
+        {
+            auto view = PixelView(probe);
+            Gdiplus::Graphics g(view.get());
+            g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+            g.FillEllipse(&black, Gdiplus::REAL(0.5), Gdiplus::REAL(0.5), Gdiplus::REAL(7),
+                          Gdiplus::REAL(7));
+        }
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (probe.GetAlpha(x, y) > 0 && probe.GetAlpha(x, y) < 255) return true;
+        return false;
+    }();
+    return smooths;
+}
+
+// A path of whole-pixel rectangles covers every pixel wholly or not at all.
+bool OnPixelEdges(const Path& path) {
+    for (const auto& op : path.Ops()) {
+        if (op.kind == Path::Op::kCurve || op.kind == Path::Op::kArc) return false;
+        if (op.kind != Path::Op::kClose &&
+            (op.v[0] != std::floor(op.v[0]) || op.v[1] != std::floor(op.v[1])))
+            return false;
+    }
+    return true;
+}
+
+// The path filled (or, given a pen, stroked) with the brush and smoothed by
+// hand: the shape is taken at kSamples times the size as a region, whose
+// rectangles give each pixel's share of samples inside, its coverage of the
+// brush's colours.
+void PaintSmoothed(Gdiplus::Graphics& g, const RECT& clip, const Gdiplus::GraphicsPath& path,
+                   const Gdiplus::Brush& brush, const Gdiplus::Pen* outline) {
+    Gdiplus::RectF b;
+    path.GetBounds(&b, nullptr, outline);
+    RECT area{int(std::floor(b.X)) - 1, int(std::floor(b.Y)) - 1,
+              int(std::ceil(b.X + b.Width)) + 1, int(std::ceil(b.Y + b.Height)) + 1};
+    if (!IntersectRect(area, area, clip)) return;
+    const int w = area.Width(), h = area.Height();
+
+    std::unique_ptr<Gdiplus::GraphicsPath> shape(path.Clone());
+    Gdiplus::Matrix toSamples;
+    toSamples.Scale(Gdiplus::REAL(kSamples), Gdiplus::REAL(kSamples));
+    toSamples.Translate(Gdiplus::REAL(-area.left), Gdiplus::REAL(-area.top));
+    if (outline) {
+        std::unique_ptr<Gdiplus::Pen> wide(outline->Clone());
+        wide->SetWidth(outline->GetWidth() * kSamples);
+        shape->Transform(&toSamples);
+        shape->Widen(wide.get());
+        shape->SetFillMode(Gdiplus::FillModeWinding);
+    } else {
+        shape->Transform(&toSamples);
+    }
+    Gdiplus::Region region(shape.get());
+    Gdiplus::Matrix identity;
+    const INT count = INT(region.GetRegionScansCount(&identity));
+    std::vector<Gdiplus::Rect> scans(size_t(std::max(0, count)));
+    INT got = count;
+    if (count <= 0 || region.GetRegionScans(&identity, scans.data(), &got) != Gdiplus::Ok) return;
+
+    // Samples inside, per pixel.
+    std::vector<uint16_t> inside(size_t(w) * size_t(h), 0);
+    const int sw = w * kSamples, sh = h * kSamples;
+    for (INT i = 0; i < got; ++i) {
+        const Gdiplus::Rect& r = scans[size_t(i)];
+        const int x0 = std::max(0, r.X), x1 = std::min(sw, r.X + r.Width);
+        const int y0 = std::max(0, r.Y), y1 = std::min(sh, r.Y + r.Height);
+        for (int sy = y0; sy < y1; ++sy) {
+            uint16_t* row = inside.data() + size_t(sy / kSamples) * size_t(w);
+            for (int px = x0 / kSamples; px * kSamples < x1; ++px)
+                row[px] += uint16_t(std::min(x1, (px + 1) * kSamples) - std::max(x0, px * kSamples));
+        }
+    }
+
+    Bitmap layer(w, h);
+    if (!BitsOf(layer)) return;
+    auto layerView = PixelView(layer);
+    uint32_t* l = BitsOf(layer);
+    Gdiplus::Color solid;
+    const bool isSolid = brush.GetType() == Gdiplus::BrushTypeSolidColor &&
+                         static_cast<const Gdiplus::SolidBrush&>(brush).GetColor(&solid) == Gdiplus::Ok;
+    if (isSolid) {
+        const uint32_t premultiplied = Premultiply(solid.GetValue());
+        std::fill(l, l + size_t(w) * size_t(h), premultiplied);
+    } else {
+        Gdiplus::Graphics colours(layerView.get());
+        colours.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        colours.TranslateTransform(Gdiplus::REAL(-area.left), Gdiplus::REAL(-area.top));
+        colours.FillRectangle(&brush, area.left, area.top, w, h);
+    }
+    constexpr uint32_t kAll = kSamples * kSamples;
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
+        const uint32_t cov = (uint32_t(inside[i]) * 255 + kAll / 2) / kAll, p = l[i];
+        auto ch = [&](int shift) { return ((((p >> shift) & 0xFF) * cov + 127) / 255) << shift; };
+        l[i] = cov >= 255 ? p : ch(24) | ch(16) | ch(8) | ch(0);
+    }
+    // Laid over in tiles, leaving out those with nothing inside (the middle
+    // of a frame): laying pixels over costs GDI+ more than anything here.
+    constexpr int kTile = 64;
+    for (int ty = 0; ty < h; ty += kTile)
+        for (int tx = 0; tx < w; tx += kTile) {
+            const int tw = std::min(kTile, w - tx), th = std::min(kTile, h - ty);
+            bool any = false;
+            for (int y = ty; y < ty + th && !any; ++y)
+                for (int x = tx; x < tx + tw && !any; ++x) any = inside[size_t(y) * size_t(w) + size_t(x)] != 0;
+            if (any)
+                g.DrawImage(layerView.get(), Gdiplus::Rect(area.left + tx, area.top + ty, tw, th), tx, ty,
+                            tw, th, Gdiplus::UnitPixel);
+        }
+}
+
+}  // namespace
+
 void Canvas::FillPath(const Path& path, const Brush& brush) {
     Gdiplus::GraphicsPath p(Gdiplus::FillModeWinding);
     BuildPath(p, path);
     Gdiplus::RectF bounds;
     p.GetBounds(&bounds);
     auto b = MakeBrush(brush, bounds);
-    m_impl->g->FillPath(b.get(), &p);
+    if (m_impl->antialias && !OnPixelEdges(path) && !GdiplusSmoothsFills())
+        PaintSmoothed(*m_impl->g, ClipBox(), p, *b, nullptr);
+    else
+        m_impl->g->FillPath(b.get(), &p);
 }
 
 void Canvas::StrokePath(const Path& path, const Brush& brush, double width) {
@@ -402,10 +529,14 @@ void Canvas::StrokePath(const Path& path, const Brush& brush, double width) {
     pen.SetLineJoin(Gdiplus::LineJoinRound);
     pen.SetStartCap(Gdiplus::LineCapRound);
     pen.SetEndCap(Gdiplus::LineCapRound);
-    m_impl->g->DrawPath(&pen, &p);
+    if (m_impl->antialias && !GdiplusSmoothsFills())
+        PaintSmoothed(*m_impl->g, ClipBox(), p, *b, &pen);
+    else
+        m_impl->g->DrawPath(&pen, &p);
 }
 
 void Canvas::SetAntialias(bool on) {
+    m_impl->antialias = on;
     m_impl->g->SetSmoothingMode(on ? Gdiplus::SmoothingModeAntiAlias : Gdiplus::SmoothingModeNone);
 }
 
