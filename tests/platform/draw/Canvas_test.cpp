@@ -105,6 +105,49 @@ TEST(Canvas, PicturesDecodeFromMemoryAndBrokenBytesGiveNothing) {
     EXPECT_TRUE(Bitmap::Decode("").IsNull());
 }
 
+// The other kinds the skins and the address cards hold: a GIF's first frame,
+// its transparent colour as alpha 0, and a bottom-up 24-bit BMP.
+TEST(Canvas, GifAndBmpPicturesDecode) {
+    using namespace std::string_literals;
+    // One white pixel (colour 0 of a white and black table); the graphic
+    // control block makes colour 0 transparent.
+    const std::string head = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"s;
+    const std::string transparent = "!\xf9\x04\x01\x00\x00\x00\x00"s;
+    const std::string image = ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;"s;
+    const Bitmap white = Bitmap::Decode(head + image);
+    ASSERT_EQ(white.Width(), 1);
+    EXPECT_EQ(white.GetPixel(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(white.GetAlpha(0, 0), 255);
+    const Bitmap clear = Bitmap::Decode(head + transparent + image);
+    ASSERT_EQ(clear.Width(), 1);
+    EXPECT_EQ(clear.GetAlpha(0, 0), 0);
+
+    // 2 x 2, bottom row first: blue, green / red, white.
+    std::string bmp = "BM"s;
+    auto put = [&bmp](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) bmp += char((v >> (8 * i)) & 0xFF);
+    };
+    put(54 + 16, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(2, 4);
+    put(2, 4);
+    put(1, 2);
+    put(24, 2);
+    for (int i = 0; i < 6; ++i) put(0, 4);
+    bmp += "\xff\x00\x00\x00\xff\x00\x00\x00"s;  // blue, green (BGR), two bytes of padding
+    bmp += "\x00\x00\xff\xff\xff\xff\x00\x00"s;  // red, white
+    const Bitmap b = Bitmap::Decode(bmp);
+    ASSERT_EQ(b.Width(), 2);
+    ASSERT_EQ(b.Height(), 2);
+    EXPECT_EQ(b.GetPixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(b.GetPixel(1, 0), RGB(255, 255, 255));
+    EXPECT_EQ(b.GetPixel(0, 1), RGB(0, 0, 255));
+    EXPECT_EQ(b.GetPixel(1, 1), RGB(0, 255, 0));
+    EXPECT_EQ(b.GetAlpha(1, 1), 255);
+}
+
 TEST(Canvas, BlitsCopyStretchAndBlendWithinTheClip) {
     Bitmap src(2, 1);
     {
