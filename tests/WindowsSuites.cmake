@@ -1,8 +1,8 @@
 # The suites that run under Wine: the folders whose tests need no window drawn
-# (the UI/ folders, Controls, App, Compose and the drawing's own wait for the
-# Windows window system). tests/wine-excluded.txt names the single tests
-# that cannot run there, each with its reason; they are left out of the list
-# CTest gets, not skipped silently.
+# (the UI/ folders, Controls, App and Compose wait for the Windows window
+# system), and the drawing's own when the build draws. tests/wine-excluded.txt
+# names the single tests that cannot run there, each with its reason; they are
+# left out of the list CTest gets, not skipped silently.
 file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/wine-excluded.txt excluded_lines REGEX "^[A-Za-z]")
 set(QN_WINE_EXCLUDED)
 foreach(line ${excluded_lines})
@@ -23,6 +23,12 @@ set(QN_STANDIN_PATH "Z:$<TARGET_FILE:qn_service_standin>")
 qn_wine_suite(platform qn_platform)
 add_dependencies(test_platform qn_service_standin)
 target_compile_definitions(test_platform PRIVATE QN_STANDIN="${QN_STANDIN_PATH}")
+if(QN_DRAWS)
+  qn_wine_suite(platform/draw qn_platform)
+endif()
+if(QN_DRAWING STREQUAL "gdi")
+  qn_wine_suite(platform/draw/gdi qn_platform)
+endif()
 foreach(folder Text Files Store Mail Skin)
   qn_wine_suite(monitor/${folder} qn_monitor)
 endforeach()

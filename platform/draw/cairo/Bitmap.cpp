@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/File.h"
-#include "platform/Path.h"
+#include "platform/draw/Pixels.h"
 #include "platform/draw/cairo/CairoInternal.h"
 
 namespace plat {
@@ -20,12 +19,6 @@ Bitmap BitmapFromSurface(cairo_surface_t* surface) {
     auto data = std::make_shared<Bitmap::Data>();
     data->surface = surface;
     return Bitmap::FromData(std::move(data));
-}
-
-Bitmap Bitmap::FromData(std::shared_ptr<Data> data) {
-    Bitmap b;
-    b.m_data = std::move(data);
-    return b;
 }
 
 Bitmap::Bitmap(int width, int height) {
@@ -49,8 +42,6 @@ Bitmap Bitmap::Clone() const {
 int Bitmap::Width() const { return m_data ? cairo_image_surface_get_width(m_data->surface) : 0; }
 int Bitmap::Height() const { return m_data ? cairo_image_surface_get_height(m_data->surface) : 0; }
 
-namespace {
-
 uint32_t RawPixel(const Bitmap& b, int x, int y) {
     cairo_surface_t* s = SurfaceOf(b);
     if (!s || x < 0 || y < 0 || x >= b.Width() || y >= b.Height()) return 0;
@@ -59,31 +50,6 @@ uint32_t RawPixel(const Bitmap& b, int x, int y) {
         cairo_image_surface_get_data(s) + size_t(y) * size_t(cairo_image_surface_get_stride(s));
     return reinterpret_cast<const uint32_t*>(row)[x];
 }
-
-// Premultiplied to straight 0xAARRGGBB.
-uint32_t Unpremultiply(uint32_t p) {
-    uint32_t a = p >> 24;
-    if (a == 0) return 0;
-    if (a == 255) return p;
-    auto ch = [a](uint32_t v) { return std::min<uint32_t>(255, (v * 255 + a / 2) / a); };
-    return (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
-}
-
-uint32_t Premultiply(uint32_t p) {
-    uint32_t a = p >> 24;
-    if (a == 255) return p;
-    auto ch = [a](uint32_t v) { return (v * a + 127) / 255; };
-    return (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
-}
-
-}  // namespace
-
-COLORREF Bitmap::GetPixel(int x, int y) const {
-    uint32_t p = Unpremultiply(RawPixel(*this, x, y));
-    return RGB(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF));
-}
-
-int Bitmap::GetAlpha(int x, int y) const { return int(RawPixel(*this, x, y) >> 24); }
 
 std::vector<uint32_t> Bitmap::ToArgb() const {
     std::vector<uint32_t> out;
@@ -133,11 +99,6 @@ std::string Bitmap::EncodePng() const {
     return out;
 }
 
-bool Bitmap::SavePng(std::u16string_view path) const {
-    std::string bytes = EncodePng();
-    return !bytes.empty() && WriteFile(path, bytes);
-}
-
 Bitmap Bitmap::Decode(std::string_view bytes) {
     if (bytes.empty()) return {};
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
@@ -167,12 +128,6 @@ Bitmap Bitmap::Decode(std::string_view bytes) {
     }
     g_object_unref(loader);
     return result;
-}
-
-Bitmap Bitmap::LoadFile(std::u16string_view path) {
-    std::string bytes;
-    if (!ReadFile(path, bytes)) return {};
-    return Decode(bytes);
 }
 
 }  // namespace plat

@@ -11,56 +11,6 @@ struct Canvas::Impl {
     cairo_t* cr = nullptr;
 };
 
-RECT InflatedRect(const RECT& r, int dx, int dy) {
-    return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
-}
-
-// --- Paths ---------------------------------------------------------------------------------
-
-Path& Path::MoveTo(double x, double y) {
-    m_ops.push_back({Op::kMove, {x, y}});
-    return *this;
-}
-Path& Path::LineTo(double x, double y) {
-    m_ops.push_back({Op::kLine, {x, y}});
-    return *this;
-}
-Path& Path::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-    m_ops.push_back({Op::kCurve, {x1, y1, x2, y2, x3, y3}});
-    return *this;
-}
-Path& Path::Arc(double cx, double cy, double r, double fromDeg, double toDeg) {
-    m_ops.push_back({Op::kArc, {cx, cy, r, fromDeg, toDeg}});
-    return *this;
-}
-Path& Path::Close() {
-    m_ops.push_back({Op::kClose, {}});
-    return *this;
-}
-Path& Path::Rect(double x, double y, double w, double h) {
-    return MoveTo(x, y).LineTo(x + w, y).LineTo(x + w, y + h).LineTo(x, y + h).Close();
-}
-Path& Path::RoundRect(double x, double y, double w, double h, double radius) {
-    double r = std::clamp(radius, 0.0, std::min(w, h) / 2);
-    if (r <= 0) return Rect(x, y, w, h);
-    MoveTo(x + r, y);
-    Arc(x + w - r, y + r, r, -90, 0);
-    Arc(x + w - r, y + h - r, r, 0, 90);
-    Arc(x + r, y + h - r, r, 90, 180);
-    Arc(x + r, y + r, r, 180, 270);
-    return Close();
-}
-Path& Path::Ellipse(double x, double y, double w, double h) {
-    constexpr double k = 0.5522847498;
-    double rx = w / 2, ry = h / 2, cx = x + rx, cy = y + ry;
-    MoveTo(cx + rx, cy);
-    CurveTo(cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry);
-    CurveTo(cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy);
-    CurveTo(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
-    CurveTo(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
-    return Close();
-}
-
 // --- Canvas --------------------------------------------------------------------------------
 
 Canvas::Canvas(const Bitmap& target) : m_target(target), m_impl(std::make_unique<Impl>()) {
@@ -132,39 +82,6 @@ void Canvas::FillAlphaRect(const RECT& r, COLORREF color, int alpha) {
     cairo_new_path(cr);
     cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
     SetSourceColor(cr, color, alpha);
-    cairo_fill(cr);
-}
-
-void Canvas::FillSolidRect(const RECT& r, COLORREF color) { FillAlphaRect(r, color, 255); }
-
-void Canvas::FillRgn(const Region& region, COLORREF color) {
-    for (const RECT& r : region.Rects()) FillSolidRect(r, color);
-}
-
-void Canvas::FrameRect(const RECT& r, COLORREF color) {
-    if (IsRectEmpty(r)) return;
-    FillSolidRect({r.left, r.top, r.right, r.top + 1}, color);
-    FillSolidRect({r.left, r.bottom - 1, r.right, r.bottom}, color);
-    FillSolidRect({r.left, r.top + 1, r.left + 1, r.bottom - 1}, color);
-    FillSolidRect({r.right - 1, r.top + 1, r.right, r.bottom - 1}, color);
-}
-
-void Canvas::DrawFocusRect(const RECT& r, COLORREF color) {
-    if (IsRectEmpty(r)) return;
-    cairo_t* cr = m_impl->cr;
-    cairo_new_path(cr);
-    auto dot = [&](int x, int y) {
-        if (((x + y) & 1) == 0) cairo_rectangle(cr, x, y, 1, 1);
-    };
-    for (int x = r.left; x < r.right; ++x) {
-        dot(x, r.top);
-        dot(x, r.bottom - 1);
-    }
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
-        dot(r.left, y);
-        dot(r.right - 1, y);
-    }
-    SetSourceColor(cr, color);
     cairo_fill(cr);
 }
 
@@ -250,15 +167,6 @@ void Canvas::AlphaBlend(const RECT& dst, const Bitmap& src, const RECT& srcRect,
     cairo_surface_destroy(sub);
 }
 
-void Canvas::StretchBlt(const RECT& dst, const Bitmap& src, const RECT& srcRect) {
-    AlphaBlend(dst, src, srcRect, 255);
-}
-
-void Canvas::DrawBitmap(int x, int y, const Bitmap& src) {
-    if (src.IsNull()) return;
-    StretchBlt({x, y, x + src.Width(), y + src.Height()}, src, {0, 0, src.Width(), src.Height()});
-}
-
 // --- Text ------------------------------------------------------------------------------------
 
 namespace {
@@ -339,10 +247,6 @@ int Canvas::DrawText(std::u16string_view text, RECT& rect, uint32_t format, cons
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     return th;
-}
-
-SIZE Canvas::GetTextExtent(std::u16string_view text, const Font& font) const {
-    return MeasureText(text, font);
 }
 
 // --- Vector drawing ---------------------------------------------------------------------------

@@ -5,52 +5,23 @@
 #include <cmath>
 
 #include "platform/Text.h"
+#include "platform/draw/FontFaces.h"
 #include "platform/draw/cairo/CairoInternal.h"
 
 namespace plat {
-
-namespace {
-
-bool IsOneOf(std::u16string_view face, std::initializer_list<std::u16string_view> names) {
-    return std::any_of(names.begin(), names.end(),
-                       [&](std::u16string_view n) { return EqualsNoCase(face, n); });
-}
-
-// CJK faces have no line gap: their cell height is their em size. Latin faces
-// of the Arial kind are 1.15 em high.
-bool IsCjkFace(std::u16string_view face) {
-    return IsOneOf(face, {u"宋体", u"新宋体", u"SimSun", u"NSimSun", u"黑体", u"SimHei", u"微软雅黑",
-                          u"Microsoft YaHei"});
-}
-
-// The song faces, drawn with the sharp bitmap face of the same shapes.
-bool IsSongFace(std::u16string_view face) {
-    return IsOneOf(face, {u"宋体", u"新宋体", u"SimSun", u"NSimSun"});
-}
-
-}  // namespace
-
-Font::Font() : m_face(u"宋体") {}
-
-Font::Font(std::u16string_view face, int height, int weight, bool italic, bool underline)
-    : m_face(face.empty() ? std::u16string(u"宋体") : std::u16string(face)),
-      m_height(std::abs(height)),
-      m_weight(weight <= 0 ? FW_NORMAL : weight),
-      m_italic(italic),
-      m_underline(underline) {}
 
 std::string Font::FamilyList() const {
     if (IsSongFace(m_face))
         return "WenQuanYi Zen Hei Sharp,AR PL UMing CN,WenQuanYi Zen Hei,Noto Sans CJK SC,sans-serif";
     if (IsCjkFace(m_face)) return "WenQuanYi Zen Hei,Noto Sans CJK SC,AR PL UMing CN,sans-serif";
-    if (IsOneOf(m_face, {u"Arial", u"Tahoma", u"Verdana", u"MS Sans Serif", u"Segoe UI"}))
+    if (IsFaceOneOf(m_face, {u"Arial", u"Tahoma", u"Verdana", u"MS Sans Serif", u"Segoe UI"}))
         return "Liberation Sans,Arimo,DejaVu Sans,WenQuanYi Zen Hei Sharp,sans-serif";
     return Utf16ToUtf8(m_face) + ",Liberation Sans,WenQuanYi Zen Hei Sharp,sans-serif";
 }
 
 std::string Font::AsciiFamilyList() const {
     if (IsCjkFace(m_face)) return std::string();
-    if (IsOneOf(m_face, {u"Arial", u"Tahoma", u"Verdana", u"MS Sans Serif", u"Segoe UI"}))
+    if (IsFaceOneOf(m_face, {u"Arial", u"Tahoma", u"Verdana", u"MS Sans Serif", u"Segoe UI"}))
         return "Liberation Sans,Arimo,DejaVu Sans";
     return Utf16ToUtf8(m_face) + ",Liberation Sans";
 }

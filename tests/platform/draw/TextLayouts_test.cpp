@@ -1,13 +1,16 @@
 // Mixed Latin, punctuation and ideographs in the faces the windows use: each
 // character is drawn in the cell its measured width gives it, spaces keep
 // their width, and the drawn text ends where the measurement says.
-#include "support/ControlsTestSupport.h"
+#include <gtest/gtest.h>
+
+#include "platform/Text.h"
+#include "platform/draw/Gdi.h"
+#include "support/Screenshots.h"
 
 #include <string>
 #include <vector>
 
 using namespace plat;
-using qntest::ControlsTest;
 
 namespace {
 
@@ -73,7 +76,7 @@ const std::u16string kTexts[] = {
 // measured width: no glyph reaches into its neighbour's cell. (A Latin face's
 // underscore and brackets may overhang their advance by a pixel, as they are
 // designed to; the song faces' glyphs keep to their cells.)
-TEST_F(ControlsTest, EveryCharacterIsDrawnInItsOwnCell) {
+TEST(TextLayouts, EveryCharacterIsDrawnInItsOwnCell) {
     for (const FaceCase& face : WindowFaces()) {
         const int overhang = face.font.AsciiFamilyList().empty() ? 0 : 1;
         for (const std::u16string& text : kTexts) {
@@ -104,7 +107,7 @@ TEST_F(ControlsTest, EveryCharacterIsDrawnInItsOwnCell) {
 // The drawn text ends within its measured width, and no more than a glyph's
 // side bearing short of it; a space between two letters is as wide as a
 // space measured alone, in the picture as in the measurement.
-TEST_F(ControlsTest, DrawnWidthIsTheMeasuredWidthAndSpacesKeepTheirs) {
+TEST(TextLayouts, DrawnWidthIsTheMeasuredWidthAndSpacesKeepTheirs) {
     for (const FaceCase& face : WindowFaces()) {
         for (const std::u16string& text : kTexts) {
             const SIZE measured = MeasureText(text, face.font);
@@ -136,7 +139,7 @@ TEST_F(ControlsTest, DrawnWidthIsTheMeasuredWidthAndSpacesKeepTheirs) {
 }
 
 // A picture of the mixed texts in every face, for a person to look at.
-TEST_F(ControlsTest, MixedTextPicture) {
+TEST(TextLayouts, MixedTextPicture) {
     const int width = 560, rowHeight = 20;
     const auto faces = WindowFaces();
     Bitmap b(width, rowHeight * int(faces.size() * std::size(kTexts)) + 4);
@@ -151,5 +154,5 @@ TEST_F(ControlsTest, MixedTextPicture) {
             y += rowHeight;
         }
     EXPECT_GT(InkStart(b), 0);
-    EXPECT_TRUE(b.SavePng(ScreenshotPath(u"mixed-text.png")));
+    EXPECT_TRUE(b.SavePng(qntest::ScreenshotFile(u"mixed-text.png")));
 }

@@ -1,0 +1,543 @@
+// The canvas over GDI+ on the bitmap's pixels: fills, blits and paths by
+// GDI+, which keeps alpha; text by GDI's DrawText, which lays it out as the
+// windows expect (DT_ flags, "&" mnemonics, ellipses, word breaks) but draws
+// no alpha: it draws white on black into a mask, whose coverage is then laid
+// over the canvas in the text's colour.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/draw/Pixels.h"
+#include "platform/draw/gdi/GdiPlus.h"
+
+namespace plat {
+
+struct Canvas::Impl {
+    std::unique_ptr<Gdiplus::Bitmap> pixels;
+    std::unique_ptr<Gdiplus::Graphics> g;
+    std::vector<Gdiplus::GraphicsState> saved;
+    bool antialias = true;
+};
+
+namespace {
+
+Gdiplus::Color ColorOf(COLORREF c, int alpha = 255) {
+    return Gdiplus::Color(BYTE(std::clamp(alpha, 0, 255)), BYTE(GetRValue(c)), BYTE(GetGValue(c)),
+                          BYTE(GetBValue(c)));
+}
+
+Gdiplus::Rect RectOf(const RECT& r) { return Gdiplus::Rect(r.left, r.top, r.Width(), r.Height()); }
+
+}  // namespace
+
+Canvas::Canvas(const Bitmap& target) : m_target(target), m_impl(std::make_unique<Impl>()) {
+    if (m_target.IsNull() || !BitsOf(m_target)) m_target = Bitmap(1, 1);
+    m_impl->pixels = PixelView(m_target);
+    m_impl->g = std::make_unique<Gdiplus::Graphics>(m_impl->pixels.get());
+    Gdiplus::Graphics& g = *m_impl->g;
+    // Pixel (x, y) covers the square from (x, y) to (x + 1, y + 1), so that
+    // whole-pixel rectangles and blits stay sharp.
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    g.SetCompositingQuality(Gdiplus::CompositingQualityHighSpeed);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+}
+
+Canvas::~Canvas() {
+    m_impl->g->Flush(Gdiplus::FlushIntentionSync);
+    m_impl->g.reset();
+    m_impl->pixels.reset();
+}
+
+void Canvas::SaveDC() {
+    m_impl->saved.push_back(m_impl->g->Save());
+    m_savedOrigins.push_back(m_origin);
+}
+
+void Canvas::RestoreDC() {
+    if (m_savedOrigins.empty()) return;
+    m_impl->g->Restore(m_impl->saved.back());
+    m_impl->saved.pop_back();
+    m_origin = m_savedOrigins.back();
+    m_savedOrigins.pop_back();
+}
+
+void Canvas::OffsetOrigin(int dx, int dy) {
+    m_impl->g->TranslateTransform(Gdiplus::REAL(dx), Gdiplus::REAL(dy));
+    m_origin.x += dx;
+    m_origin.y += dy;
+}
+
+void Canvas::IntersectClipRect(const RECT& r) {
+    m_impl->g->IntersectClip(RectOf({r.left, r.top, std::max(r.left, r.right),
+                                     std::max(r.top, r.bottom)}));
+}
+
+void Canvas::IntersectClipRgn(const Region& region) {
+    Gdiplus::Region clip;
+    clip.MakeEmpty();
+    for (const RECT& r : region.Rects()) clip.Union(RectOf(r));
+    m_impl->g->IntersectClip(&clip);
+}
+
+void Canvas::ExcludeClipRect(const RECT& r) {
+    if (IsRectEmpty(r)) return;
+    m_impl->g->ExcludeClip(RectOf(r));
+}
+
+RECT Canvas::ClipBox() const {
+    Gdiplus::Rect b;
+    m_impl->g->GetClipBounds(&b);
+    // Within the bitmap, as the clip of a device context is.
+    const RECT bounds{-m_origin.x, -m_origin.y, Width() - m_origin.x, Height() - m_origin.y};
+    RECT box;
+    IntersectRect(box, {b.X, b.Y, b.X + b.Width, b.Y + b.Height}, bounds);
+    return box;
+}
+
+void Canvas::FillAlphaRect(const RECT& r, COLORREF color, int alpha) {
+    if (IsRectEmpty(r)) return;
+    Gdiplus::SolidBrush brush(ColorOf(color, alpha));
+    m_impl->g->FillRectangle(&brush, RectOf(r));
+}
+
+void Canvas::DrawLine(int x1, int y1, int x2, int y2, COLORREF color) {
+    if (y1 == y2) {
+        FillSolidRect({std::min(x1, x2), y1, std::max(x1, x2), y1 + 1}, color);
+        return;
+    }
+    if (x1 == x2) {
+        FillSolidRect({x1, std::min(y1, y2), x1 + 1, std::max(y1, y2)}, color);
+        return;
+    }
+    Gdiplus::Pen pen(ColorOf(color), 1);
+    m_impl->g->DrawLine(&pen, Gdiplus::REAL(x1 + 0.5), Gdiplus::REAL(y1 + 0.5),
+                        Gdiplus::REAL(x2 + 0.5), Gdiplus::REAL(y2 + 0.5));
+}
+
+void Canvas::Clear(COLORREF color, int alpha) {
+    Gdiplus::Graphics& g = *m_impl->g;
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    Gdiplus::SolidBrush brush(ColorOf(color, alpha));
+    const RECT box = ClipBox();
+    g.FillRectangle(&brush, RectOf(box));
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
+}
+
+void Canvas::BitBlt(int x, int y, int width, int height, const Bitmap& src, int srcX, int srcY) {
+    if (src.IsNull() || !BitsOf(src) || width <= 0 || height <= 0) return;
+    // Only what the source holds; beyond it the target stays as it was.
+    RECT part;
+    if (!IntersectRect(part, {x, y, x + width, y + height},
+                       {x - srcX, y - srcY, x - srcX + src.Width(), y - srcY + src.Height()}))
+        return;
+    auto view = PixelView(src, {part.left - (x - srcX), part.top - (y - srcY),
+                                part.right - (x - srcX), part.bottom - (y - srcY)});
+    Gdiplus::Graphics& g = *m_impl->g;
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    g.DrawImage(view.get(), RectOf(part), 0, 0, part.Width(), part.Height(), Gdiplus::UnitPixel);
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
+}
+
+void Canvas::AlphaBlend(const RECT& dst, const Bitmap& src, const RECT& srcRect,
+                        int constantAlpha) {
+    if (src.IsNull() || !BitsOf(src) || IsRectEmpty(dst) || constantAlpha <= 0) return;
+    RECT s;
+    if (!IntersectRect(s, srcRect, {0, 0, src.Width(), src.Height()})) return;
+    // A source rectangle cut by the picture's edge cuts the target the same way.
+    const double fx = double(dst.Width()) / srcRect.Width(),
+                 fy = double(dst.Height()) / srcRect.Height();
+    const double dl = dst.left + (s.left - srcRect.left) * fx,
+                 dt = dst.top + (s.top - srcRect.top) * fy;
+    const double dw = s.Width() * fx, dh = s.Height() * fy;
+    const bool same = std::abs(dw - s.Width()) < 1e-9 && std::abs(dh - s.Height()) < 1e-9;
+
+    // A view of the source rectangle alone, its edges mirrored: stretched
+    // bands must not pull in the pixels beside them, nor fade at the edges.
+    auto view = PixelView(src, s);
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    if (constantAlpha < 255) {
+        Gdiplus::ColorMatrix m{};
+        for (int i = 0; i < 5; ++i) m.m[i][i] = 1;
+        m.m[3][3] = Gdiplus::REAL(constantAlpha / 255.0);
+        attributes.SetColorMatrix(&m);
+    }
+    Gdiplus::Graphics& g = *m_impl->g;
+    if (!same) g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
+    g.DrawImage(view.get(),
+                Gdiplus::RectF(Gdiplus::REAL(dl), Gdiplus::REAL(dt), Gdiplus::REAL(dw),
+                               Gdiplus::REAL(dh)),
+                0, 0, Gdiplus::REAL(s.Width()), Gdiplus::REAL(s.Height()), Gdiplus::UnitPixel,
+                &attributes);
+    if (!same) g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+}
+
+// --- Text ------------------------------------------------------------------------------------
+
+namespace {
+
+// The thread's DC for laying text out, with a DIB it draws the masks on; the
+// DIB grows to the largest text drawn.
+class TextMask {
+public:
+    TextMask() : m_dc(::CreateCompatibleDC(nullptr)) {
+        ::SetBkMode(m_dc, TRANSPARENT);
+        ::SetTextColor(m_dc, RGB(255, 255, 255));
+    }
+    ~TextMask() {
+        ::DeleteDC(m_dc);
+        if (m_dib) ::DeleteObject(m_dib);
+    }
+    HDC Dc() const { return m_dc; }
+
+    // A black mask of at least the size, its top-left at (left, top) of the
+    // coordinates DrawText is given.
+    bool Prepare(int left, int top, int width, int height) {
+        if (width > m_width || height > m_height) {
+            const int w = std::max(width, m_width), h = std::max(height, m_height);
+            BITMAPINFO info = TopDownDibInfo(w, h);
+            void* bits = nullptr;
+            HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            if (!dib) return false;
+            ::SelectObject(m_dc, dib);
+            if (m_dib) ::DeleteObject(m_dib);
+            m_dib = dib;
+            m_bits = static_cast<uint32_t*>(bits);
+            m_width = w;
+            m_height = h;
+        }
+        ::GdiFlush();
+        for (int y = 0; y < height; ++y)
+            std::memset(m_bits + size_t(y) * size_t(m_width), 0, size_t(width) * 4);
+        ::SetWindowOrgEx(m_dc, left, top, nullptr);
+        return true;
+    }
+
+    // The mask's coverage turned into the colour's premultiplied pixels.
+    void Colour(int width, int height, COLORREF color) {
+        ::GdiFlush();
+        const uint32_t r = uint32_t(GetRValue(color)), g = uint32_t(GetGValue(color)),
+                       b = uint32_t(GetBValue(color));
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = m_bits + size_t(y) * size_t(m_width);
+            for (int x = 0; x < width; ++x) {
+                // Grey smoothing gives equal channels; the green one stands
+                // for them all.
+                const uint32_t a = (row[x] >> 8) & 0xFF;
+                row[x] = a == 0 ? 0
+                                : (a << 24) | ((r * a + 127) / 255) << 16 |
+                                      ((g * a + 127) / 255) << 8 | ((b * a + 127) / 255);
+            }
+        }
+    }
+
+    std::unique_ptr<Gdiplus::Bitmap> View(int width, int height) const {
+        return std::make_unique<Gdiplus::Bitmap>(width, height, m_width * 4, PixelFormat32bppPARGB,
+                                                 reinterpret_cast<BYTE*>(m_bits));
+    }
+
+private:
+    HDC m_dc;
+    HBITMAP m_dib = nullptr;
+    uint32_t* m_bits = nullptr;
+    int m_width = 0, m_height = 0;
+};
+
+TextMask& ThreadMask() {
+    thread_local TextMask mask;
+    return mask;
+}
+
+::RECT WinRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+int Canvas::DrawText(std::u16string_view text, RECT& rect, uint32_t format, const Font& font,
+                     COLORREF color) {
+    std::u16string shown(text);
+    if (format & DT_SINGLELINE)
+        for (auto& c : shown)
+            if (c == u'\r' || c == u'\n') c = u' ';
+    const auto* wide = reinterpret_cast<const wchar_t*>(shown.c_str());
+    const int length = int(shown.size());
+    TextMask& mask = ThreadMask();
+    HDC dc = mask.Dc();
+    ::SelectObject(dc, FontHandle(font));
+    ::SetWindowOrgEx(dc, 0, 0, nullptr);
+
+    // The laid-out size, for DT_CALCRECT, for the height returned (DrawText's
+    // own is an offset once the text is centred) and for how far text that
+    // is not clipped can reach.
+    ::RECT calc = WinRect(rect);
+    const int height = ::DrawTextW(dc, wide, length, &calc, (format | DT_CALCRECT) & ~DT_VCENTER &
+                                                                ~DT_BOTTOM);
+    if (format & DT_CALCRECT) {
+        rect.right = calc.right;
+        rect.bottom = calc.bottom;
+        return height;
+    }
+
+    RECT area = rect;
+    if (format & DT_NOCLIP)
+        area = InflatedRect(rect, int(calc.right - calc.left), int(calc.bottom - calc.top));
+    if (!IntersectRect(area, area, ClipBox())) return height;
+    if (!mask.Prepare(area.left, area.top, area.Width(), area.Height())) return height;
+    ::RECT box = WinRect(rect);
+    ::DrawTextW(dc, wide, length, &box, format);
+    mask.Colour(area.Width(), area.Height(), color);
+    auto view = mask.View(area.Width(), area.Height());
+    m_impl->g->DrawImage(view.get(), RectOf(area), 0, 0, area.Width(), area.Height(),
+                         Gdiplus::UnitPixel);
+    return height;
+}
+
+// --- Vector drawing ---------------------------------------------------------------------------
+
+namespace {
+
+Gdiplus::PointF At(double x, double y) { return {Gdiplus::REAL(x), Gdiplus::REAL(y)}; }
+
+void BuildPath(Gdiplus::GraphicsPath& out, const Path& path) {
+    constexpr double kRad = 3.14159265358979323846 / 180;
+    // A segment starts at the current point, which a move sets without
+    // drawing anything.
+    Gdiplus::PointF current;
+    bool hasCurrent = false;
+    for (const auto& op : path.Ops()) {
+        const double* v = op.v;
+        switch (op.kind) {
+            case Path::Op::kMove:
+                out.StartFigure();
+                current = At(v[0], v[1]);
+                hasCurrent = true;
+                break;
+            case Path::Op::kLine:
+                if (hasCurrent) out.AddLine(current, At(v[0], v[1]));
+                current = At(v[0], v[1]);
+                hasCurrent = true;
+                break;
+            case Path::Op::kCurve:
+                if (!hasCurrent) current = At(v[0], v[1]);
+                out.AddBezier(current, At(v[0], v[1]), At(v[2], v[3]), At(v[4], v[5]));
+                current = At(v[4], v[5]);
+                hasCurrent = true;
+                break;
+            case Path::Op::kArc: {
+                // Joined to the current point by a line, as a path's arc is.
+                const double cx = v[0], cy = v[1], r = v[2];
+                const Gdiplus::PointF start =
+                    At(cx + r * std::cos(v[3] * kRad), cy + r * std::sin(v[3] * kRad));
+                if (hasCurrent && (start.X != current.X || start.Y != current.Y))
+                    out.AddLine(current, start);
+                out.AddArc(Gdiplus::REAL(cx - r), Gdiplus::REAL(cy - r), Gdiplus::REAL(2 * r),
+                           Gdiplus::REAL(2 * r), Gdiplus::REAL(v[3]), Gdiplus::REAL(v[4] - v[3]));
+                current = At(cx + r * std::cos(v[4] * kRad), cy + r * std::sin(v[4] * kRad));
+                hasCurrent = true;
+                break;
+            }
+            case Path::Op::kClose:
+                out.CloseFigure();
+                break;
+        }
+    }
+}
+
+// The brush over the path's bounds. A gradient keeps its end colours beyond
+// its ends (GDI+ would repeat it there): its line is stretched to reach past
+// the bounds, with the stops moved to stay where they were.
+std::unique_ptr<Gdiplus::Brush> MakeBrush(const Brush& brush, const Gdiplus::RectF& bounds) {
+    if (brush.stops.empty()) return std::make_unique<Gdiplus::SolidBrush>(ColorOf(0, 0));
+    const double dx = brush.x1 - brush.x0, dy = brush.y1 - brush.y0, len2 = dx * dx + dy * dy;
+    if (brush.stops.size() == 1 || len2 < 1e-12) {
+        const ColorStop& s = brush.stops.size() == 1 ? brush.stops.front() : brush.stops.back();
+        return std::make_unique<Gdiplus::SolidBrush>(ColorOf(s.color, s.alpha));
+    }
+    std::vector<ColorStop> stops = brush.stops;
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+    double tMin = std::min(0.0, stops.front().offset), tMax = std::max(1.0, stops.back().offset);
+    const double xs[] = {bounds.X - 1.0, double(bounds.X) + bounds.Width + 1};
+    const double ys[] = {bounds.Y - 1.0, double(bounds.Y) + bounds.Height + 1};
+    for (double x : xs)
+        for (double y : ys) {
+            const double t = ((x - brush.x0) * dx + (y - brush.y0) * dy) / len2;
+            tMin = std::min(tMin, t);
+            tMax = std::max(tMax, t);
+        }
+    std::vector<Gdiplus::Color> colours;
+    std::vector<Gdiplus::REAL> positions;
+    auto add = [&](const ColorStop& s, double t) {
+        colours.push_back(ColorOf(s.color, s.alpha));
+        positions.push_back(Gdiplus::REAL(std::clamp((t - tMin) / (tMax - tMin), 0.0, 1.0)));
+    };
+    add(stops.front(), tMin);
+    for (const ColorStop& s : stops) add(s, s.offset);
+    add(stops.back(), tMax);
+    auto gradient = std::make_unique<Gdiplus::LinearGradientBrush>(
+        At(brush.x0 + dx * tMin, brush.y0 + dy * tMin), At(brush.x0 + dx * tMax, brush.y0 + dy * tMax),
+        colours.front(), colours.back());
+    gradient->SetInterpolationColors(colours.data(), positions.data(), INT(colours.size()));
+    return gradient;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kSamples = 4;  // in each direction, per pixel
+
+// Whether GDI+ smooths the edges of what it fills: Wine's does not, whatever
+// the smoothing mode. Tried once on a small circle.
+bool GdiplusSmoothsFills() {
+    static const bool smooths = [] {
+        Bitmap probe(8, 8);
+        {
+            auto view = PixelView(probe);
+            Gdiplus::Graphics g(view.get());
+            g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+            g.FillEllipse(&black, Gdiplus::REAL(0.5), Gdiplus::REAL(0.5), Gdiplus::REAL(7),
+                          Gdiplus::REAL(7));
+        }
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (probe.GetAlpha(x, y) > 0 && probe.GetAlpha(x, y) < 255) return true;
+        return false;
+    }();
+    return smooths;
+}
+
+// A path of whole-pixel rectangles covers every pixel wholly or not at all.
+bool OnPixelEdges(const Path& path) {
+    for (const auto& op : path.Ops()) {
+        if (op.kind == Path::Op::kCurve || op.kind == Path::Op::kArc) return false;
+        if (op.kind != Path::Op::kClose &&
+            (op.v[0] != std::floor(op.v[0]) || op.v[1] != std::floor(op.v[1])))
+            return false;
+    }
+    return true;
+}
+
+// The path filled (or, given a pen, stroked) with the brush and smoothed by
+// hand: the shape is taken at kSamples times the size as a region, whose
+// rectangles give each pixel's share of samples inside, its coverage of the
+// brush's colours.
+void PaintSmoothed(Gdiplus::Graphics& g, const RECT& clip, const Gdiplus::GraphicsPath& path,
+                   const Gdiplus::Brush& brush, const Gdiplus::Pen* outline) {
+    Gdiplus::RectF b;
+    path.GetBounds(&b, nullptr, outline);
+    RECT area{int(std::floor(b.X)) - 1, int(std::floor(b.Y)) - 1,
+              int(std::ceil(b.X + b.Width)) + 1, int(std::ceil(b.Y + b.Height)) + 1};
+    if (!IntersectRect(area, area, clip)) return;
+    const int w = area.Width(), h = area.Height();
+
+    std::unique_ptr<Gdiplus::GraphicsPath> shape(path.Clone());
+    Gdiplus::Matrix toSamples;
+    toSamples.Scale(Gdiplus::REAL(kSamples), Gdiplus::REAL(kSamples));
+    toSamples.Translate(Gdiplus::REAL(-area.left), Gdiplus::REAL(-area.top));
+    if (outline) {
+        std::unique_ptr<Gdiplus::Pen> wide(outline->Clone());
+        wide->SetWidth(outline->GetWidth() * kSamples);
+        shape->Transform(&toSamples);
+        shape->Widen(wide.get());
+        shape->SetFillMode(Gdiplus::FillModeWinding);
+    } else {
+        shape->Transform(&toSamples);
+    }
+    Gdiplus::Region region(shape.get());
+    Gdiplus::Matrix identity;
+    const INT count = INT(region.GetRegionScansCount(&identity));
+    std::vector<Gdiplus::Rect> scans(size_t(std::max(0, count)));
+    INT got = count;
+    if (count <= 0 || region.GetRegionScans(&identity, scans.data(), &got) != Gdiplus::Ok) return;
+
+    // Samples inside, per pixel.
+    std::vector<uint16_t> inside(size_t(w) * size_t(h), 0);
+    const int sw = w * kSamples, sh = h * kSamples;
+    for (INT i = 0; i < got; ++i) {
+        const Gdiplus::Rect& r = scans[size_t(i)];
+        const int x0 = std::max(0, r.X), x1 = std::min(sw, r.X + r.Width);
+        const int y0 = std::max(0, r.Y), y1 = std::min(sh, r.Y + r.Height);
+        for (int sy = y0; sy < y1; ++sy) {
+            uint16_t* row = inside.data() + size_t(sy / kSamples) * size_t(w);
+            for (int px = x0 / kSamples; px * kSamples < x1; ++px)
+                row[px] += uint16_t(std::min(x1, (px + 1) * kSamples) - std::max(x0, px * kSamples));
+        }
+    }
+
+    Bitmap layer(w, h);
+    if (!BitsOf(layer)) return;
+    auto layerView = PixelView(layer);
+    uint32_t* l = BitsOf(layer);
+    Gdiplus::Color solid;
+    const bool isSolid = brush.GetType() == Gdiplus::BrushTypeSolidColor &&
+                         static_cast<const Gdiplus::SolidBrush&>(brush).GetColor(&solid) == Gdiplus::Ok;
+    if (isSolid) {
+        const uint32_t premultiplied = Premultiply(solid.GetValue());
+        std::fill(l, l + size_t(w) * size_t(h), premultiplied);
+    } else {
+        Gdiplus::Graphics colours(layerView.get());
+        colours.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        colours.TranslateTransform(Gdiplus::REAL(-area.left), Gdiplus::REAL(-area.top));
+        colours.FillRectangle(&brush, area.left, area.top, w, h);
+    }
+    constexpr uint32_t kAll = kSamples * kSamples;
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
+        const uint32_t cov = (uint32_t(inside[i]) * 255 + kAll / 2) / kAll, p = l[i];
+        auto ch = [&](int shift) { return ((((p >> shift) & 0xFF) * cov + 127) / 255) << shift; };
+        l[i] = cov >= 255 ? p : ch(24) | ch(16) | ch(8) | ch(0);
+    }
+    // Laid over in tiles, leaving out those with nothing inside (the middle
+    // of a frame): laying pixels over costs GDI+ more than anything here.
+    constexpr int kTile = 64;
+    for (int ty = 0; ty < h; ty += kTile)
+        for (int tx = 0; tx < w; tx += kTile) {
+            const int tw = std::min(kTile, w - tx), th = std::min(kTile, h - ty);
+            bool any = false;
+            for (int y = ty; y < ty + th && !any; ++y)
+                for (int x = tx; x < tx + tw && !any; ++x) any = inside[size_t(y) * size_t(w) + size_t(x)] != 0;
+            if (any)
+                g.DrawImage(layerView.get(), Gdiplus::Rect(area.left + tx, area.top + ty, tw, th), tx, ty,
+                            tw, th, Gdiplus::UnitPixel);
+        }
+}
+
+}  // namespace
+
+void Canvas::FillPath(const Path& path, const Brush& brush) {
+    Gdiplus::GraphicsPath p(Gdiplus::FillModeWinding);
+    BuildPath(p, path);
+    Gdiplus::RectF bounds;
+    p.GetBounds(&bounds);
+    auto b = MakeBrush(brush, bounds);
+    if (m_impl->antialias && !OnPixelEdges(path) && !GdiplusSmoothsFills())
+        PaintSmoothed(*m_impl->g, ClipBox(), p, *b, nullptr);
+    else
+        m_impl->g->FillPath(b.get(), &p);
+}
+
+void Canvas::StrokePath(const Path& path, const Brush& brush, double width) {
+    Gdiplus::GraphicsPath p(Gdiplus::FillModeWinding);
+    BuildPath(p, path);
+    Gdiplus::RectF bounds;
+    p.GetBounds(&bounds);
+    bounds.Inflate(Gdiplus::REAL(width), Gdiplus::REAL(width));
+    auto b = MakeBrush(brush, bounds);
+    Gdiplus::Pen pen(b.get(), Gdiplus::REAL(width));
+    pen.SetLineJoin(Gdiplus::LineJoinRound);
+    pen.SetStartCap(Gdiplus::LineCapRound);
+    pen.SetEndCap(Gdiplus::LineCapRound);
+    if (m_impl->antialias && !GdiplusSmoothsFills())
+        PaintSmoothed(*m_impl->g, ClipBox(), p, *b, &pen);
+    else
+        m_impl->g->DrawPath(&pen, &p);
+}
+
+void Canvas::SetAntialias(bool on) {
+    m_impl->antialias = on;
+    m_impl->g->SetSmoothingMode(on ? Gdiplus::SmoothingModeAntiAlias : Gdiplus::SmoothingModeNone);
+}
+
+}  // namespace plat
