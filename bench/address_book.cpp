@@ -12,7 +12,7 @@
 #include "BookGen.h"
 #include "monitor/AddressBook/UI/ABDlgDlg.h"
 #include "monitor/Store/Sqlite.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Memory.h"

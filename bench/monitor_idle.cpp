@@ -11,7 +11,7 @@
 #include "monitor/Files/Log.h"
 #include "monitor/Compose/UI/AddressBtnDlg.h"
 #include "monitor/Contracts/Messages.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/File.h"
 #include "platform/Memory.h"
 #include "platform/Path.h"

@@ -9,7 +9,7 @@
 
 #include "monitor/App/ABDlg.h"
 #include "monitor/Contracts/Messages.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

@@ -11,7 +11,7 @@
 #include "monitor/Files/Log.h"
 #include "monitor/Compose/ComposeDetect.h"
 #include "monitor/Compose/ProcessInfo.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/window/sim/SimPrograms.h"

@@ -1,6 +1,6 @@
 // The window system's clock: timers, message times and the caches that expire
 // go by it. Real time in the program; the simulated desktop can drive it by
-// hand for tests (sim/SimDesktop.h).
+// hand for tests (TestDesktop.h).
 #pragma once
 
 #include <cstdint>

@@ -60,6 +60,8 @@ HWND CreateObjectWindow(const WindowFactory& factory, const CREATESTRUCT& cs) {
     return h;
 }
 
+bool Window::DestroyWindow() { return m_hWnd && plat::DestroyWindow(m_hWnd); }
+
 LRESULT Window::Receive(UINT message, WPARAM wParam, LPARAM lParam, bool posted) {
     if (m_recording) {
         MessageRecord r;

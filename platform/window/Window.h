@@ -1,8 +1,8 @@
 // The window system as the program sees it: windows of its own and of other
 // programs, with the semantics of the system's window manager. This is the
 // contract; a backend folder below implements it (sim/, the simulated
-// desktop), and what only tests and the desktop session call sits in that
-// backend's own header (sim/SimDesktop.h), never here. Windows belong to the
+// desktop; win32/, the system's own), and what only tests and the desktop
+// session call sits in a header of its own (TestDesktop.h), never here. Windows belong to the
 // thread that created them; every thread has one message queue. Numbers and
 // constants keep the system's values, so that code above reads as it is
 // described ("EM_SETSEL (0, -1)", "GW_HWNDNEXT").
@@ -240,7 +240,7 @@ inline constexpr int SM_CYSMICON = 50;
 // --- Windows as objects -------------------------------------------------------------
 
 // One received message, as a window with recording on keeps it (the
-// recording is a test's tool: platform/window/sim/SimDesktop.h). Texts that the
+// recording is a test's tool: platform/window/TestDesktop.h). Texts that the
 // message points to (WM_SETTEXT, EM_REPLACESEL) are copied, since the pointer
 // is gone by the time a test looks.
 struct MessageRecord {

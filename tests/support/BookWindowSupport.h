@@ -9,7 +9,7 @@
 
 #include "monitor/AddressBook/UI/ABDlgDlg.h"
 #include "monitor/App/aboutDialog.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "monitor/Controls/BCMenu.h"
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"

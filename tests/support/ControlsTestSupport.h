@@ -7,7 +7,7 @@
 #include <string>
 
 #include "monitor/Controls/ExDialog.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/window/Window.h"
 
 namespace qntest {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "monitor/Account/SavedLogins.h"
 #include "monitor/Account/UI/loginDialog.h"
 #include "monitor/Mail/MailboxMatch.h"

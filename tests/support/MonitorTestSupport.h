@@ -12,7 +12,7 @@
 #include "monitor/Contracts/MonitorLink.h"
 #include "monitor/Compose/ComposeDetect.h"
 #include "monitor/Compose/ProcessInfo.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"

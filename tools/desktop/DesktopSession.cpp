@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/Sync.h"
 #include "tools/desktop/Taskbar.h"
 

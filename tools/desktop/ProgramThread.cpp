@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/Sync.h"
 
 namespace qndesk {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/Text.h"
 #include "platform/draw/Gdi.h"
 #include "platform/draw/Icon.h"

@@ -1,6 +1,6 @@
 #include "tools/desktop/UserInput.h"
 
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/window/KeyState.h"
 #include "platform/window/WindowDefs.h"
 

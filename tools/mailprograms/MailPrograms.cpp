@@ -1,6 +1,6 @@
 #include "tools/mailprograms/MailPrograms.h"
 
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/Text.h"
 #include "platform/window/sim/Edit.h"
 #include "tools/mailprograms/ComposeParts.h"

@@ -244,7 +244,6 @@ HWND Window::Create(const CREATESTRUCT& cs) {
     return h;
 }
 
-bool Window::DestroyWindow() { return m_hWnd && plat::DestroyWindow(m_hWnd); }
 
 Window* Window::FromHandle(HWND h) {
     auto l = Lock();

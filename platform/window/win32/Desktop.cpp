@@ -113,6 +113,11 @@ void SetDispatchingPosted(bool posted) { t_posted = posted; }
 
 HINSTANCE ModuleHandle() { return ::GetModuleHandleW(nullptr); }
 
+void ForgetWindowFactories() {
+    std::lock_guard<std::mutex> l(Objs().lock);
+    Objs().factories.clear();
+}
+
 HRGN MakeSystemRegion(const Region& region) {
     HRGN out = ::CreateRectRgn(0, 0, 0, 0);
     for (const RECT& r : region.Rects()) {

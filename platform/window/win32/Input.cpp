@@ -8,7 +8,10 @@ using namespace win32;
 
 // --- Input: foreground, focus, capture, cursor -----------------------------------------
 
-HWND GetForegroundWindow() { return Ours(::GetForegroundWindow()); }
+HWND GetForegroundWindow() {
+    NoteForegroundQuery();
+    return Ours(::GetForegroundWindow());
+}
 bool SetForegroundWindow(HWND hwnd) { return ::SetForegroundWindow(Sys(hwnd)); }
 
 bool AttachThreadInput(uint32_t attachThread, uint32_t toThread, bool attach) {
@@ -46,6 +49,7 @@ bool GetWorkArea(RECT& rect) {
 // --- Painting ----------------------------------------------------------------------------------
 
 bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
+    NoteInvalidate(hwnd);
     ::RECT r;
     if (rect) r = Sys(*rect);
     return ::InvalidateRect(Sys(hwnd), rect ? &r : nullptr, erase);
@@ -69,6 +73,7 @@ bool UpdateWindow(HWND hwnd) { return ::UpdateWindow(Sys(hwnd)); }
 void* BeginPaint(HWND hwnd, PAINTSTRUCT& ps) {
     ::PAINTSTRUCT sys{};
     HDC dc = ::BeginPaint(Sys(hwnd), &sys);
+    if (dc) NotePaint(hwnd);
     ps.hdc = dc;
     ps.erase = sys.fErase;
     ps.rcPaint = Ours(sys.rcPaint);

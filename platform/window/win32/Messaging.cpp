@@ -66,6 +66,10 @@ bool PostThreadMessage(uint32_t threadId, UINT message, WPARAM wParam, LPARAM lP
 void PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 
 bool GetMessage(MSG& msg, HWND filter, UINT minMessage, UINT maxMessage) {
+    if (!AskIdleHookWhileEmpty()) {
+        msg = MSG{};
+        return false;
+    }
     ::MSG m{};
     const BOOL got = ::GetMessageW(&m, win32::Sys(filter), minMessage, maxMessage);
     msg = Ours(m);
@@ -114,15 +118,25 @@ bool WaitMessage(uint32_t timeoutMs) {
 // --- Timers and hot keys ---------------------------------------------------------------
 
 uintptr_t SetTimer(HWND hwnd, uintptr_t id, uint32_t elapseMs) {
-    return ::SetTimer(win32::Sys(hwnd), id, elapseMs, nullptr);
+    const uintptr_t made = ::SetTimer(win32::Sys(hwnd), id, elapseMs, nullptr);
+    if (made) NoteTimer(hwnd, hwnd ? id : made, true);
+    return made;
 }
 
-bool KillTimer(HWND hwnd, uintptr_t id) { return ::KillTimer(win32::Sys(hwnd), id); }
+bool KillTimer(HWND hwnd, uintptr_t id) {
+    NoteTimer(hwnd, id, false);
+    return ::KillTimer(win32::Sys(hwnd), id);
+}
 
 bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
-    return ::RegisterHotKey(win32::Sys(hwnd), id, modifiers, virtualKey);
+    if (!::RegisterHotKey(win32::Sys(hwnd), id, modifiers, virtualKey)) return false;
+    NoteHotKey(hwnd, id, modifiers, virtualKey, true);
+    return true;
 }
 
-bool UnregisterHotKey(HWND hwnd, int id) { return ::UnregisterHotKey(win32::Sys(hwnd), id); }
+bool UnregisterHotKey(HWND hwnd, int id) {
+    NoteHotKey(hwnd, id, 0, 0, false);
+    return ::UnregisterHotKey(win32::Sys(hwnd), id);
+}
 
 }  // namespace plat

@@ -11,7 +11,7 @@
 #include "monitor/AddressBookSync/AddressSync.h"
 #include "monitor/AddressBookSync/WebProgress.h"
 #if QN_SIM_DESKTOP
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #endif
 #include "platform/Profile.h"
 #include "platform/Sync.h"

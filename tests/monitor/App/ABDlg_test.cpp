@@ -11,7 +11,7 @@
 #include "monitor/App/ABDlg.h"
 #include "monitor/Compose/UI/AddressBtnDlg.h"
 #include "monitor/Contracts/Messages.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/CrashHandler.h"
 #include "platform/ProcessStart.h"
 #include "platform/Sync.h"

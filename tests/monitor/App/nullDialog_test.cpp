@@ -9,7 +9,7 @@
 #include "monitor/Compose/UI/AddressBtnDlg.h"
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Contracts/Messages.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/ProcessStart.h"
 #include "support/MonitorTestSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include "monitor/Compose/UI/AddressBtnDlg.h"
 #include "monitor/Contracts/Messages.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/window/Screenshot.h"
 #include "support/MonitorTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "support/DetectTestSupport.h"
 #include "monitor/Compose/HotKey.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/Sync.h"
 
 using namespace plat;

@@ -3,7 +3,7 @@
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
 #include "monitor/Controls/BCMenu.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/Paint.h"
 

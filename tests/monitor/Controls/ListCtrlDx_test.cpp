@@ -1,6 +1,6 @@
 // The list with its header: bulk insertion, the selection rules, the
 // notifications, keys and scrolling, and the header's clicks and dividers.
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "monitor/Controls/ListCtrlDx.h"
 #include "support/WidgetsTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "support/WindowIcons.h"
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/window/Paint.h"
 
 using namespace plat;

@@ -1,6 +1,6 @@
 // The scroll bar on the hand-driven clock (arrows that repeat while held,
 // the track by pages, the dragged thumb) and the progress bar's clamping.
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "monitor/Controls/ListCtrlDx.h"
 #include "monitor/Controls/ProgressBar.h"
 #include "support/WidgetsTestSupport.h"

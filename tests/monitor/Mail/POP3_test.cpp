@@ -8,7 +8,7 @@
 #include "platform/window/Clock.h"
 #if QN_SIM_DESKTOP
 #include "support/DesktopTestSupport.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #endif
 
 namespace {

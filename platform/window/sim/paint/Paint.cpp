@@ -1,5 +1,5 @@
 #include "platform/window/Paint.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/window/sim/paint/SurfaceLock.h"
 
 #include <chrono>

@@ -62,6 +62,7 @@ ClientDC::~ClientDC() {
 
 bool AnimateWindow(HWND hwnd, uint32_t durationMs, uint32_t flags) {
     if (!IsWindow(hwnd)) return false;
+    NoteAnimation(hwnd);
     if (::AnimateWindow(Sys(hwnd), durationMs, flags)) return true;
     // Some window managers refuse the animation: the window is shown or hidden at once.
     ShowWindow(hwnd, (flags & AW_HIDE) ? SW_HIDE : SW_SHOWNA);

@@ -6,7 +6,7 @@
 #include "monitor/CardSetup/UI/CardSetupDlg.h"
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/Profile.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/WindowDefs.h"

@@ -4,7 +4,7 @@
 
 #include "monitor/AddressBookSync/UI/WebProgressDlg.h"
 #include "monitor/Contracts/Messages.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/WindowDefs.h"
 #include "support/ControlsTestSupport.h"

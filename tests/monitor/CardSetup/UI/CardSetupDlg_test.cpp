@@ -4,7 +4,7 @@
 #include "monitor/CardSetup/UI/CardSetupDlg.h"
 
 #include "monitor/Contracts/Messages.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/Time.h"
 #include "platform/window/Screenshot.h"
 #include "support/ControlsTestSupport.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "support/DesktopTestSupport.h"
 #include "platform/Sync.h"
 #include "platform/window/Clock.h"

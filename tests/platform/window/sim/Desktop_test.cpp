@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "support/DesktopTestSupport.h"
 
 using namespace plat;

@@ -1,6 +1,6 @@
 // The standard edit behaviour: selection and replacement as the mail
 // programs' fields answer them.
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/window/sim/Edit.h"
 
 #include "support/DesktopTestSupport.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "support/DesktopTestSupport.h"
-#include "platform/window/sim/SimDesktop.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/Error.h"
 #include "platform/Sync.h"
 

@@ -1,8 +1,17 @@
-// What only tests and the desktop session call on the simulated desktop: the
+// What only tests and the desktop session call on the window system: the
 // hand-driven clock and its idle hook, the user's hot-key presses, the
 // screen's size, counts of repaints and foreground queries, message records of
 // single windows, the process that windows of a thread belong to, and the reset
 // between test cases. The program itself never includes this header.
+//
+// Every window system implements it. The simulated desktop does all of it. On
+// the system's own (win32) the clock is always real time: the hand-driven
+// clock is not there (IsManualClock is false, AdvanceClock lets the time pass
+// for real while sent messages are handled), the idle hook is asked when the
+// calling thread's queue is empty, a hot-key press is the WM_HOTKEY the
+// system would post, and what the system keeps to itself (the screen's size,
+// the foreground lock, flashing, the process a window belongs to) is left as
+// the system has it: tests that need those run on the simulated desktop only.
 #pragma once
 
 #include <cstddef>
