@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "monitor/AddressBookSync/StoreBook.h"
+#include "monitor/Store/ContactColumns.h"
 #include "monitor/Text/JsonValue.h"
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -139,29 +140,22 @@ inline std::string ShareInsertSql(const Book& book) {
                std::to_string(g.id + 1) + "," + std::to_string(g.parent + 1) + ",'" + g.name +
                "',4," + std::to_string(depth[size_t(g.id)]) + ");\n";
     }
-    std::vector<std::string> texts(42);
+    // The text columns in the table's order; the ones the sync fills from
+    // what these books hold are set.
+    std::vector<std::string> texts(kContactTextCount);
+    const std::string insert = "INSERT INTO contact_share(" +
+                               plat::Utf16ToUtf8(ContactColumnList(true)) + ") VALUES(NULL,";
     for (const Contact& c : book.contacts) {
-        // The text columns in the statement's order: name, mobile, email,
-        // company_name, company_post, company_code, company_address,
-        // company_tel and company_fax are filled.
-        texts[1] = c.name;
-        texts[3] = c.mobile;
-        texts[4] = c.email;
-        texts[19] = c.company;
-        texts[21] = c.job;
-        texts[25] = c.code;
-        texts[26] = c.companyAddress;
-        texts[27] = c.telephone;
-        texts[28] = c.fax;
-        out +=
-            "INSERT INTO contact_share(id,cg_id,call_number,call_time,name,alias,mobile,email,sex,"
-            "birthday,country,province,city,code,address,tel,fax,qq,msn,favorite,other,website,"
-            "company_name,company_department,company_post,company_country,company_province,"
-            "company_city,company_code,company_address,company_tel,company_fax,company_other,"
-            "company_website,family_country,family_province,family_city,family_code,family_"
-            "address,family_tel,family_fax,family_other,family_member,family_anniversary,remark,"
-            "sortid) VALUES(NULL," +
-            std::to_string(c.group + 1) + ",0";
+        texts[ContactTextIndex(u"name")] = c.name;
+        texts[ContactTextIndex(u"mobile")] = c.mobile;
+        texts[ContactTextIndex(u"email")] = c.email;
+        texts[ContactTextIndex(u"company_name")] = c.company;
+        texts[ContactTextIndex(u"company_post")] = c.job;
+        texts[ContactTextIndex(u"company_code")] = c.code;
+        texts[ContactTextIndex(u"company_address")] = c.companyAddress;
+        texts[ContactTextIndex(u"company_tel")] = c.telephone;
+        texts[ContactTextIndex(u"company_fax")] = c.fax;
+        out += insert + std::to_string(c.group + 1) + ",0";
         for (const std::string& t : texts) out += ",'" + t + "'";
         out += "," + std::to_string(c.sortid) + ");\n";
     }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "monitor/Store/ContactColumns.h"
 #include "monitor/Store/Sqlite.h"
 #include "platform/File.h"
 #include "platform/Format.h"
@@ -15,22 +16,28 @@ namespace {
 
 constexpr int kRows = 100000;
 
+// The sync's insert without its tabs: NULL id, group, call number, every text
+// column quoted, sortid.
 std::u16string ContactInsert(int n) {
-    return plat::Format(
-        u"INSERT INTO contact_share(id,cg_id,call_number,call_time,name,alias,mobile,email,sex,"
-        u"birthday,country,province,city,code,address,tel,fax,qq,msn,favorite,other,website,"
-        u"company_name,company_department,company_post,company_country,company_province,"
-        u"company_city,company_code,company_address,company_tel,company_fax,company_other,"
-        u"company_website,family_country,family_province,family_city,family_code,family_address,"
-        u"family_tel,family_fax,family_other,family_member,family_anniversary,remark,sortid) "
-        u"VALUES(NULL,%lu,%lu,'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',"
-        u"'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',"
-        u"'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',%lu);",
-        unsigned(n % 50 + 1), 0u, u"", plat::Format(u"联系人%d", n), u"",
-        plat::Format(u"1380000%04d", n % 10000), plat::Format(u"user%d@corp.example", n), u"男",
-        u"", u"中国", u"广东", u"深圳", u"518000", u"", u"", u"", u"", u"", u"", u"", u"", u"公司",
-        u"研发部", u"工程师", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"",
-        u"", u"", u"", u"", u"", u"", unsigned(n));
+    std::u16string texts[kContactTextCount];
+    auto set = [&texts](std::u16string_view column, std::u16string value) {
+        texts[ContactTextIndex(column)] = std::move(value);
+    };
+    set(u"name", plat::Format(u"联系人%d", n));
+    set(u"mobile", plat::Format(u"1380000%04d", n % 10000));
+    set(u"email", plat::Format(u"user%d@corp.example", n));
+    set(u"sex", u"男");
+    set(u"country", u"中国");
+    set(u"province", u"广东");
+    set(u"city", u"深圳");
+    set(u"code", u"518000");
+    set(u"company_name", u"公司");
+    set(u"company_department", u"研发部");
+    set(u"company_post", u"工程师");
+    std::u16string values = plat::Format(u"NULL,%lu,%lu", unsigned(n % 50 + 1), 0u);
+    for (const std::u16string& t : texts) values += plat::Format(u",'%s'", t);
+    values += plat::Format(u",%lu", unsigned(n));
+    return u"INSERT INTO contact_share(" + ContactColumnList(true) + u") VALUES(" + values + u");";
 }
 
 void RunInserts(benchmark::State& state, bool transaction) {

@@ -31,19 +31,8 @@ python3 - "$work/reply.json" "$build/bin/Address.db" "$work" "$work/bench.json" 
 import json, shutil, sqlite3, statistics, sys, time
 
 reply_path, template, work, bench_path = sys.argv[1:5]
-TEXTS = ["call_time", "name", "alias", "mobile", "email", "sex", "birthday", "country",
-         "province", "city", "code", "address", "tel", "fax", "qq", "msn", "favorite", "other",
-         "website", "company_name", "company_department", "company_post", "company_country",
-         "company_province", "company_city", "company_code", "company_address", "company_tel",
-         "company_fax", "company_other", "company_website", "family_country", "family_province",
-         "family_city", "family_code", "family_address", "family_tel", "family_fax",
-         "family_other", "family_member", "family_anniversary", "remark"]
-FROM = {"name": "name", "mobile": "mobile", "email": "email", "qq": "qq", "msn": "msn",
-        "website": "homepage", "company_name": "company", "company_post": "job",
-        "company_code": "company_code", "company_address": "company_address",
-        "company_tel": "company_telephone", "company_fax": "company_fax",
-        "family_country": "country", "family_city": "city", "family_code": "postcode",
-        "family_address": "address", "family_tel": "telephone", "remark": "remark"}
+sys.path.insert(0, "bench")
+from contact_columns import FROM, TEXTS  # noqa: E402
 INSERT = ("INSERT INTO contact_share(id,cg_id,call_number," + ",".join(TEXTS) +
           ",sortid) VALUES(NULL,?,0," + ",".join("?" * len(TEXTS)) + ",?)")
 

@@ -17,6 +17,8 @@
 
 namespace plat {
 
+struct HttpRequestSetup;
+
 struct HttpTimeouts {
     uint32_t connectMs = 290000;
     uint32_t sendMs = 290000;     // longest silence while the request goes out
@@ -75,6 +77,9 @@ public:
     struct Impl;
 
 private:
+    // The options and the target the backend's Impl keeps (HttpRequestSetup.h).
+    HttpRequestSetup& Setup();
+
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -1,5 +1,6 @@
 #include "monitor/AddressBookSync/StoreBook.h"
 
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <climits>
@@ -15,6 +16,7 @@
 #include "monitor/AddressBookSync/BatchPipe.h"
 #include "monitor/AddressBookSync/ReplyStream.h"
 #include "monitor/Files/Log.h"
+#include "monitor/Store/ContactColumns.h"
 #include "monitor/Store/SqlText.h"
 #include "monitor/Store/Sqlite.h"
 #include "monitor/Store/SqliteStatement.h"
@@ -42,7 +44,7 @@ const char16_t kShareGroupInsert[] =
 const char16_t kSelfGroupInsert[] =
     u"INSERT INTO contact_group_self(id,parent_id,name,type,depth) VALUES(%lu,%lu,'%s',%lu,%lu);";
 
-const char16_t kShareContactInsert[] =
+constexpr char16_t kShareContactInsert[] =
     u"INSERT INTO "
     u"contact_share(id,cg_id,call_number,call_time,name,alias,\t\t\t\t\t\t\t\t\t\tmobile,email,sex,"
     u"birthday,country,province,city,code,address,tel,fax,qq,msn,favorite,other,website,"
@@ -54,7 +56,7 @@ const char16_t kShareContactInsert[] =
     u"s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',"
     u"\t\t\t\t\t\t\t\t\t\t'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',"
     u"\t\t\t\t\t\t\t\t\t\t'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',%lu);";
-const char16_t kSelfContactInsert[] =
+constexpr char16_t kSelfContactInsert[] =
     u"INSERT INTO "
     u"contact_self(id,cg_id,call_number,call_time,name,alias,\t\t\t\t\t\t\t\t\t\t\t\t  mobile,"
     u"email,sex,birthday,country,province,city,code,address,tel,fax,qq,msn,favorite,other,"
@@ -67,6 +69,9 @@ const char16_t kSelfContactInsert[] =
     u"s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',\t\t\t\t\t\t\t\t\t\t\t\t  '%s','%s',"
     u"'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',\t\t\t\t\t\t\t\t\t\t\t\t  '%s','%s','%"
     u"s','%s','%s','%s','%s','%s','%s','%s','%s');";
+// The texts are fixed; they must name the table's columns all the same.
+static_assert(InsertMatchesContactColumns(kShareContactInsert, true));
+static_assert(InsertMatchesContactColumns(kSelfContactInsert, false));
 
 // The contact members the tables keep.
 enum Field {
@@ -91,27 +96,34 @@ enum Field {
     kFieldCount
 };
 
+// The members by their field.
+constexpr std::u16string_view kMemberNames[kFieldCount] = {
+    u"name",
+    u"email",
+    u"mobile",
+    u"msn",
+    u"qq",
+    u"homepage",
+    u"country",
+    u"city",
+    u"address",
+    u"telephone",
+    u"postcode",
+    u"company",
+    u"company_address",
+    u"job",
+    u"company_telephone",
+    u"company_fax",
+    u"company_code",
+    u"remark",
+};
+
 const std::unordered_map<std::u16string_view, Field>& FieldNames() {
-    static const std::unordered_map<std::u16string_view, Field> names = {
-        {u"name", kName},
-        {u"email", kEmail},
-        {u"mobile", kMobile},
-        {u"msn", kMsn},
-        {u"qq", kQq},
-        {u"homepage", kHomepage},
-        {u"country", kCountry},
-        {u"city", kCity},
-        {u"address", kAddress},
-        {u"telephone", kTelephone},
-        {u"postcode", kPostcode},
-        {u"company", kCompany},
-        {u"company_address", kCompanyAddress},
-        {u"job", kJob},
-        {u"company_telephone", kCompanyTelephone},
-        {u"company_fax", kCompanyFax},
-        {u"company_code", kCompanyCode},
-        {u"remark", kRemark},
-    };
+    static const std::unordered_map<std::u16string_view, Field> names = [] {
+        std::unordered_map<std::u16string_view, Field> byName;
+        for (size_t f = 0; f < kFieldCount; ++f) byName.emplace(kMemberNames[f], Field(f));
+        return byName;
+    }();
     return names;
 }
 
@@ -134,53 +146,29 @@ Field FieldOf(std::u16string_view name) {
     return kFieldCount;
 }
 
-// The 42 text columns of both contact inserts, in statement order: the member
+constexpr size_t kTextColumnCount = kContactTextCount;
+
+// The text columns of both contact inserts, in statement order: the member
 // that fills each, or kFieldCount for a column left empty.
-constexpr Field kTextColumns[] = {
-    kFieldCount,        // call_time
-    kName,              // name
-    kFieldCount,        // alias
-    kMobile,            // mobile
-    kEmail,             // email
-    kFieldCount,        // sex
-    kFieldCount,        // birthday
-    kFieldCount,        // country
-    kFieldCount,        // province
-    kFieldCount,        // city
-    kFieldCount,        // code
-    kFieldCount,        // address
-    kFieldCount,        // tel
-    kFieldCount,        // fax
-    kQq,                // qq
-    kMsn,               // msn
-    kFieldCount,        // favorite
-    kFieldCount,        // other
-    kHomepage,          // website
-    kCompany,           // company_name
-    kFieldCount,        // company_department
-    kJob,               // company_post
-    kFieldCount,        // company_country
-    kFieldCount,        // company_province
-    kFieldCount,        // company_city
-    kCompanyCode,       // company_code
-    kCompanyAddress,    // company_address
-    kCompanyTelephone,  // company_tel
-    kCompanyFax,        // company_fax
-    kFieldCount,        // company_other
-    kFieldCount,        // company_website
-    kCountry,           // family_country
-    kFieldCount,        // family_province
-    kCity,              // family_city
-    kPostcode,          // family_code
-    kAddress,           // family_address
-    kTelephone,         // family_tel
-    kFieldCount,        // family_fax
-    kFieldCount,        // family_other
-    kFieldCount,        // family_member
-    kFieldCount,        // family_anniversary
-    kRemark,            // remark
-};
-constexpr size_t kTextColumnCount = sizeof kTextColumns / sizeof kTextColumns[0];
+constexpr auto kTextColumns = [] {
+    std::array<Field, kTextColumnCount> fields{};
+    for (size_t k = 0; k < kTextColumnCount; ++k) {
+        fields[k] = kFieldCount;
+        for (size_t f = 0; f < kFieldCount; ++f)
+            if (ContactTextColumn(k).member == kMemberNames[f]) fields[k] = Field(f);
+    }
+    return fields;
+}();
+
+// Every member the sync keeps has its column.
+static_assert([] {
+    for (size_t f = 0; f < kFieldCount; ++f) {
+        size_t columns = 0;
+        for (Field g : kTextColumns) columns += g == Field(f) ? 1 : 0;
+        if (columns != 1) return false;
+    }
+    return true;
+}());
 
 // A statement format cut at its "%s" and "%lu" placeholders, filled by plain
 // concatenation: a book's inserts are the bulk of a sync, and the result is

@@ -1,6 +1,10 @@
 #include "monitor/CardSetup/CardToDB.h"
 
+#include <iterator>
+#include <string_view>
+
 #include "monitor/Store/AddressDbLock.h"
+#include "monitor/Store/ContactColumns.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Store/Sqlite.h"
 #include "platform/Format.h"
@@ -12,8 +16,9 @@ struct Column {
     std::u16string ContactCard::*field;
 };
 
-// The card's text fields by their columns.
-const Column kColumns[] = {
+// The card's text fields by their columns: every text column but call_time,
+// in the table's order.
+constexpr Column kColumns[] = {
     {u"name", &ContactCard::name},
     {u"alias", &ContactCard::alias},
     {u"mobile", &ContactCard::mobile},
@@ -23,12 +28,12 @@ const Column kColumns[] = {
     {u"country", &ContactCard::country},
     {u"province", &ContactCard::province},
     {u"city", &ContactCard::city},
-    {u"address", &ContactCard::address},
     {u"code", &ContactCard::code},
+    {u"address", &ContactCard::address},
     {u"tel", &ContactCard::tel},
     {u"fax", &ContactCard::fax},
-    {u"msn", &ContactCard::msn},
     {u"qq", &ContactCard::qq},
+    {u"msn", &ContactCard::msn},
     {u"favorite", &ContactCard::favorite},
     {u"other", &ContactCard::other},
     {u"website", &ContactCard::website},
@@ -38,8 +43,8 @@ const Column kColumns[] = {
     {u"company_country", &ContactCard::company_country},
     {u"company_province", &ContactCard::company_province},
     {u"company_city", &ContactCard::company_city},
-    {u"company_address", &ContactCard::company_address},
     {u"company_code", &ContactCard::company_code},
+    {u"company_address", &ContactCard::company_address},
     {u"company_tel", &ContactCard::company_tel},
     {u"company_fax", &ContactCard::company_fax},
     {u"company_other", &ContactCard::company_other},
@@ -56,6 +61,17 @@ const Column kColumns[] = {
     {u"family_anniversary", &ContactCard::family_anniversary},
     {u"remark", &ContactCard::remark},
 };
+
+static_assert([] {
+    size_t k = 0;
+    for (size_t t = 0; t < kContactTextCount; ++t) {
+        const std::u16string_view column = ContactTextColumn(t).name;
+        if (column == u"call_time") continue;
+        if (k == std::size(kColumns) || column != kColumns[k].name) return false;
+        ++k;
+    }
+    return k == std::size(kColumns);
+}(), "the card shows every text column of the contact tables but call_time");
 
 }  // namespace
 

@@ -1,3 +1,6 @@
+// The HTTP client through libcurl's multi interface, driven a slice at a time
+// so that the abort check and the session's time-outs hold while the server is
+// silent.
 #include "platform/HttpRequest.h"
 
 #include <curl/curl.h>
@@ -7,11 +10,9 @@
 #include <charconv>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "platform/Error.h"
-#include "platform/Format.h"
-#include "platform/HttpInput.h"
+#include "platform/HttpRequestSetup.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
 
@@ -75,15 +76,8 @@ uint32_t ErrorOf(CURLcode code, long osErrno) {
 
 }  // namespace
 
-struct HttpRequest::Impl {
-    HttpTimeouts timeouts;
-    HttpTlsOptions tls;
-    std::function<bool()> abortCheck;
-
-    std::string verb;
-    std::string url;
-    std::vector<std::u16string> headers;
-
+struct HttpRequest::Impl : HttpRequestSetup {
+    std::string url;  // the target's, while the library holds the request
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     struct curl_slist* headerList = nullptr;
@@ -262,7 +256,7 @@ struct HttpRequest::Impl {
                 if (result != CURLE_OK) SetLastError(failure ? failure : EIO);
                 return false;
             }
-            if (abortCheck && abortCheck()) {
+            if (AbortAsked()) {
                 Fail(kErrorHttpAborted);
                 return false;
             }
@@ -296,50 +290,15 @@ HttpRequest::HttpRequest() : m_impl(std::make_unique<Impl>()) {}
 
 HttpRequest::~HttpRequest() = default;
 
-void HttpRequest::SetTimeouts(const HttpTimeouts& timeouts) { m_impl->timeouts = timeouts; }
-
-void HttpRequest::SetTlsOptions(const HttpTlsOptions& tls) { m_impl->tls = tls; }
-
-void HttpRequest::SetAbortCheck(std::function<bool()> check) {
-    m_impl->abortCheck = std::move(check);
-}
-
-bool HttpRequest::Open(std::string_view verb, std::u16string_view host, uint16_t port, bool secure,
-                       std::u16string_view path) {
-    Impl& d = *m_impl;
-    d.Reset();
-    d.headers.clear();
-    if (!IsHostName(host) || verb.empty()) {
-        SetLastError(EINVAL);
-        return false;
-    }
-    std::string p = Utf16ToUtf8(path);
-    if (p.empty() || p.front() != '/') p.insert(0, "/");
-    d.verb = verb;
-    d.url = (secure ? "https://" : "http://") + Utf16ToUtf8(host) + ":" + std::to_string(port) + p;
-    return true;
-}
-
-bool HttpRequest::AddHeader(std::u16string_view line) {
-    switch (AddHeaderLine(m_impl->headers, line)) {
-        case HeaderVerdict::kAccepted:
-            return true;
-        case HeaderVerdict::kDuplicate:
-            SetLastError(EEXIST);
-            return false;
-        case HeaderVerdict::kMalformed:
-            break;
-    }
-    SetLastError(EINVAL);
-    return false;
-}
+HttpRequestSetup& HttpRequest::Setup() { return *m_impl; }
 
 bool HttpRequest::Send(uint64_t contentLength) {
     Impl& d = *m_impl;
-    if (d.url.empty() || d.easy) {
+    if (d.target.host.empty() || d.easy) {
         SetLastError(EINVAL);
         return false;
     }
+    d.url = Utf16ToUtf8(d.target.Url());
     GlobalInit();
     d.multi = curl_multi_init();
     d.easy = curl_easy_init();
@@ -365,7 +324,7 @@ bool HttpRequest::Send(uint64_t contentLength) {
     // A secure request is never followed to a plain address: its body (the
     // sign-in's pcode) would go out in the clear.
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
-                     d.url.rfind("https:", 0) == 0 ? "https" : "http,https");
+                     d.target.secure ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Impl::OnSeek);
     curl_easy_setopt(e, CURLOPT_SEEKDATA, &d);
     if (d.verb == "POST") {

@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
-#include "platform/Format.h"
-#include "platform/HttpInput.h"
+#include "platform/HttpRequestSetup.h"
 #include "platform/Text.h"
 #include "platform/win/AsyncInternet.h"
 #include "platform/win/CertTrust.h"
@@ -29,28 +27,13 @@ std::u16string_view TrimBlank(std::u16string_view s) {
     return s;
 }
 
-// Where a request goes.
-struct Target {
-    std::u16string host;
-    uint16_t port = 0;
-    bool secure = false;
-    std::u16string path;  // with its query
-
-    bool SameServer(const Target& o) const {
-        return port == o.port && secure == o.secure && EqualsNoCase(host, o.host);
-    }
-    std::u16string Url() const {
-        return Format(u"%s://%s:%u%s", secure ? u"https" : u"http", host, port, path);
-    }
-};
-
 bool IsRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // The target a Location names, taken relative to the request that got it;
 // false for a place that is no HTTP address.
-bool RedirectTarget(const Target& from, std::u16string_view location, Target& to) {
+bool RedirectTarget(const HttpTarget& from, std::u16string_view location, HttpTarget& to) {
     std::wstring base = win::Wide(from.Url()), relative = win::Wide(location);
     std::wstring url(base.size() + relative.size() + 64, L'\0');
     DWORD size = DWORD(url.size());
@@ -83,16 +66,9 @@ bool RedirectTarget(const Target& from, std::u16string_view location, Target& to
 
 }  // namespace
 
-struct HttpRequest::Impl {
-    HttpTimeouts timeouts;
-    HttpTlsOptions tls;
-    std::function<bool()> abortCheck;
-    std::string verb;
-    Target target;
-    std::vector<std::u16string> headers;
-
+struct HttpRequest::Impl : HttpRequestSetup {
     std::unique_ptr<win::AsyncInternet> net;
-    Target connectedTo;
+    HttpTarget connectedTo;
     bool connected = false;
     std::string body;  // all of it: a redirect sends it again
     uint64_t contentLength = 0;
@@ -100,7 +76,7 @@ struct HttpRequest::Impl {
     uint64_t received = 0;
 
     bool Aborted() {
-        if (abortCheck && abortCheck()) {
+        if (AbortAsked()) {
             SetLastError(kErrorHttpAborted);
             return true;
         }
@@ -145,7 +121,7 @@ struct HttpRequest::Impl {
         if (!net) {
             net = std::make_unique<win::AsyncInternet>();
             net->SetTimeouts(timeouts.connectMs, timeouts.sendMs, timeouts.receiveMs);
-            net->SetAbortCheck([this] { return abortCheck && abortCheck(); });
+            net->SetAbortCheck([this] { return AbortAsked(); });
             if (!net->Open(kAgent)) return false;
         }
         if (!connected || !target.SameServer(connectedTo)) {
@@ -184,7 +160,7 @@ struct HttpRequest::Impl {
 
     // After a redirect: the same request to the new place, body and all; a 303
     // asks for the new place's page without one.
-    bool Follow(int status, const Target& to) {
+    bool Follow(int status, const HttpTarget& to) {
         target = to;
         if (status == 303 && verb != "GET" && verb != "HEAD") {
             verb = "GET";
@@ -217,39 +193,7 @@ struct HttpRequest::Impl {
 HttpRequest::HttpRequest() : m_impl(std::make_unique<Impl>()) {}
 HttpRequest::~HttpRequest() = default;
 
-void HttpRequest::SetTimeouts(const HttpTimeouts& timeouts) { m_impl->timeouts = timeouts; }
-void HttpRequest::SetTlsOptions(const HttpTlsOptions& tls) { m_impl->tls = tls; }
-void HttpRequest::SetAbortCheck(std::function<bool()> check) {
-    m_impl->abortCheck = std::move(check);
-}
-
-bool HttpRequest::Open(std::string_view verb, std::u16string_view host, uint16_t port, bool secure,
-                       std::u16string_view path) {
-    Impl& d = *m_impl;
-    d.Reset();
-    d.headers.clear();
-    d.target = {};
-    if (!IsHostName(host) || verb.empty()) return win::FailWith(ERROR_INVALID_PARAMETER);
-    d.verb = verb;
-    d.target.host = host;
-    d.target.port = port;
-    d.target.secure = secure;
-    d.target.path = path;
-    if (d.target.path.empty() || d.target.path.front() != u'/') d.target.path.insert(0, u"/");
-    return true;
-}
-
-bool HttpRequest::AddHeader(std::u16string_view line) {
-    switch (AddHeaderLine(m_impl->headers, line)) {
-        case HeaderVerdict::kAccepted:
-            return true;
-        case HeaderVerdict::kDuplicate:
-            return win::FailWith(ERROR_ALREADY_EXISTS);
-        case HeaderVerdict::kMalformed:
-            break;
-    }
-    return win::FailWith(ERROR_INVALID_PARAMETER);
-}
+HttpRequestSetup& HttpRequest::Setup() { return *m_impl; }
 
 bool HttpRequest::Send(uint64_t contentLength) {
     Impl& d = *m_impl;
@@ -279,7 +223,7 @@ bool HttpRequest::End() {
         int status = 0;
         std::u16string location;
         if (!d.Status(status) || !IsRedirect(status) || !d.Location(location)) break;
-        Target next;
+        HttpTarget next;
         if (hops == kMaxRedirects || !RedirectTarget(d.target, location, next))
             return win::FailWith(ERROR_HTTP_REDIRECT_FAILED);
         // A secure request is never followed to a plain address: its body

@@ -2,6 +2,7 @@
 // places them in the program folder.
 #include <gtest/gtest.h>
 
+#include "monitor/Store/ContactColumns.h"
 #include "support/StoreSupport.h"
 #include "platform/Profile.h"
 
@@ -15,54 +16,11 @@ namespace {
 using Names = std::vector<std::u16string>;
 
 const Names kGroupColumns = {u"id", u"parent_id", u"name", u"type", u"depth"};
-const Names kContactColumns = {u"id",
-                               u"cg_id",
-                               u"call_number",
-                               u"call_time",
-                               u"name",
-                               u"alias",
-                               u"mobile",
-                               u"email",
-                               u"sex",
-                               u"birthday",
-                               u"country",
-                               u"province",
-                               u"city",
-                               u"code",
-                               u"address",
-                               u"tel",
-                               u"fax",
-                               u"qq",
-                               u"msn",
-                               u"favorite",
-                               u"other",
-                               u"website",
-                               u"company_name",
-                               u"company_department",
-                               u"company_post",
-                               u"company_country",
-                               u"company_province",
-                               u"company_city",
-                               u"company_code",
-                               u"company_address",
-                               u"company_tel",
-                               u"company_fax",
-                               u"company_other",
-                               u"company_website",
-                               u"family_country",
-                               u"family_province",
-                               u"family_city",
-                               u"family_code",
-                               u"family_address",
-                               u"family_tel",
-                               u"family_fax",
-                               u"family_other",
-                               u"family_member",
-                               u"family_anniversary",
-                               u"remark"};
-
-Names WithSortid(Names names) {
-    names.push_back(u"sortid");
+// A contact table's columns as the code names them (ContactColumns.h).
+Names ContactColumns(bool shared) {
+    Names names;
+    for (const ContactColumn& c : kContactColumns)
+        if (shared || !c.shareOnly) names.emplace_back(c.name);
     return names;
 }
 
@@ -74,17 +32,12 @@ Names TableColumns(CSqlite& db, const std::u16string& table) {
 // column quoted, and sortid last for the shared book.
 std::u16string ContactInsert(const std::u16string& table, unsigned group, const char16_t* name,
                              bool sortid) {
-    std::u16string columns, values = plat::Format(u"NULL,%lu,%lu", group, 0u);
-    for (const auto& c : kContactColumns) {
-        columns += (columns.empty() ? u"" : u",") + c;
-        if (c == u"id" || c == u"cg_id" || c == u"call_number") continue;
-        values += plat::Format(u",'%s'", c == u"name" ? name : u"");
-    }
-    if (sortid) {
-        columns += u",sortid";
-        values += u",5";
-    }
-    return plat::Format(u"INSERT INTO %s(%s) VALUES(%s);", table, columns, values);
+    std::u16string values = plat::Format(u"NULL,%lu,%lu", group, 0u);
+    for (size_t k = 0; k < kContactTextCount; ++k)
+        values += plat::Format(u",'%s'", ContactTextColumn(k).name == u"name" ? name : u"");
+    if (sortid) values += u",5";
+    return plat::Format(u"INSERT INTO %s(%s) VALUES(%s);", table, ContactColumnList(sortid),
+                        values);
 }
 
 TEST(Templates, AddressDbHoldsEveryTableWithItsColumns) {
@@ -94,10 +47,17 @@ TEST(Templates, AddressDbHoldsEveryTableWithItsColumns) {
     EXPECT_EQ(TableColumns(db, u"contact_group_self"), kGroupColumns);
     Names share = TableColumns(db, u"contact_share");
     EXPECT_EQ(share.size(), 46u);
-    EXPECT_EQ(share, WithSortid(kContactColumns));
+    EXPECT_EQ(share, ContactColumns(true));
     Names self = TableColumns(db, u"contact_self");
     EXPECT_EQ(self.size(), 45u);
-    EXPECT_EQ(self, kContactColumns);
+    EXPECT_EQ(self, ContactColumns(false));
+    // Numbers and the key are INTEGER, the rest TEXT.
+    Names types;
+    for (const ContactColumn& c : kContactColumns)
+        types.emplace_back(c.value == ContactValue::kText ? u"TEXT" : u"INTEGER");
+    EXPECT_EQ(Column(db, u"PRAGMA table_info(contact_share);", u"type"), types);
+    types.pop_back();  // sortid
+    EXPECT_EQ(Column(db, u"PRAGMA table_info(contact_self);", u"type"), types);
     EXPECT_EQ(TableColumns(db, u"web_sync"), (Names{u"nm", u"vl"}));
     for (const char16_t* table :
          {u"contact_group_share", u"contact_group_self", u"contact_share", u"contact_self"}) {

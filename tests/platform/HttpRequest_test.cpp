@@ -111,11 +111,16 @@ TEST(HttpRequest, ABodyCutShortIsAnError) {
 }
 
 TEST(HttpRequest, RefusesNamesThatAreNoHost) {
+    // A refused Open leaves nothing to send: not the request opened before it.
+    LoopbackServer server([](plat::Socket& peer) { LoopbackServer::WaitForClose(peer); });
     plat::HttpRequest r;
     for (const char16_t* host : {u"", u"a/b", u"a b", u"user@host", u"h?x"}) {
         SCOPED_TRACE(plat::Utf16ToUtf8(host));
+        ASSERT_TRUE(r.Open("GET", u"127.0.0.1", server.Port(), false, u"/"));
         EXPECT_FALSE(r.Open("GET", host, 80, false, u"/"));
+        EXPECT_FALSE(r.Send(0));
     }
+    EXPECT_EQ(server.Accepted(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "monitor/AddressBook/ContactDirectory.h"
 #include "monitor/Store/AddressDbLock.h"
+#include "monitor/Store/ContactColumns.h"
 #include "monitor/Store/Sqlite.h"
 #include "platform/Text.h"
 
@@ -15,7 +16,7 @@ struct Column {
     const char16_t* name;
     std::u16string ExportContact::*field;
 };
-const Column kColumns[] = {
+constexpr Column kColumns[] = {
     {u"name", &ExportContact::name},
     {u"email", &ExportContact::email},
     {u"mobile", &ExportContact::mobile},
@@ -36,6 +37,12 @@ const Column kColumns[] = {
     {u"family_tel", &ExportContact::homePhone},
     {u"remark", &ExportContact::remark},
 };
+
+static_assert([] {
+    for (const Column& c : kColumns)
+        if (!IsContactTextColumn(c.name)) return false;
+    return true;
+}(), "the exporter reads text columns of the contact tables");
 
 struct Row {
     int groupId = 0;
