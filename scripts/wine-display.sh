@@ -1,5 +1,5 @@
 # Sourced by the Wine scripts that show windows: an X display of its own
-# (Xvfb, 1280 x 1024, 24-bit) with a window manager (openbox: activation,
+# (Xvfb, 1920 x 1080, 24-bit, the simulated desktop's size) with a window manager (openbox: activation,
 # stacking and frames as the system's are) and a compositor (xcompmgr:
 # per-pixel alpha of layered windows), so that what Wine's windows do on the
 # screen is what a Windows desktop does. display_start sets DISPLAY;
@@ -10,7 +10,7 @@ display_start() {
   local fd_file
   fd_file=$(mktemp)
   # -displayfd: Xvfb picks a free display number and writes it when ready.
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fd_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp 9>"$fd_file" >/dev/null 2>&1 &
   display_pids+=($!)
   local i
   for i in $(seq 1 100); do

@@ -53,6 +53,17 @@ target_sources(test_tools_quillnet PRIVATE
   ${CMAKE_SOURCE_DIR}/tools/quillnet/VCardWriter.cpp ${CMAKE_SOURCE_DIR}/tools/quillnet/CsvWriter.cpp
   ${CMAKE_SOURCE_DIR}/tools/quillnet/PersonName.cpp ${CMAKE_SOURCE_DIR}/tools/quillnet/ExportBook.cpp)
 
+# The windows drawn on the system's own window system, from the same sources
+# as on the simulated desktop. The address book's, the monitor's and the
+# compose windows' suites need the mail programs' stand-ins, which are
+# simulated-desktop programs for now: they stay on Linux.
+if(QN_DRAWS)
+  foreach(folder Controls Account/UI CardSetup/UI AddressBookSync/UI)
+    qn_wine_suite(monitor/${folder} qn_monitor)
+  endforeach()
+endif()
+
 # What the Wine stage builds: the suites and the programs they start.
 get_property(suites DIRECTORY PROPERTY QN_WINE_SUITES)
-add_custom_target(qn_wine_all DEPENDS ${suites} qn_service_standin QuillnetM-PluginSrv quillnet)
+add_custom_target(qn_wine_all DEPENDS ${suites} qn_service_standin QuillnetM-PluginSrv quillnet Update ErrorReport
+  $<$<BOOL:${QN_DRAWS}>:QuillnetM-PluginMonitor>)

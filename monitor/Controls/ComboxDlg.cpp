@@ -20,9 +20,11 @@ constexpr int CBN_SELCHANGE = 1;
 
 bool CComboxList::Open(HWND owner, const RECT& r) {
     int rows = std::clamp(m_combo.GetCount(), 1, kMaxRows);
-    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, u"ComboLBox", u"", WS_POPUP | WS_VISIBLE,
-                  r.left, r.bottom, r.Width(), rows * kRowHeight + 2, owner))
+    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, u"ComboLBox", u"", WS_POPUP, r.left,
+                  r.bottom, r.Width(), rows * kRowHeight + 2, owner))
         return false;
+    // Shown without taking the activation: the keys stay with the box.
+    ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     // Closes itself when the user clicks elsewhere in a frame.
     CExDialog::SetClickElsewhere(false);
     SetTimer(m_hWnd, kWatchTimer, 100);
@@ -44,6 +46,8 @@ bool CComboxList::OnDeleteMark(int x) const { return x >= Client().right - kMark
 
 LRESULT CComboxList::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;  // a click picks, the frame stays active
         case WM_TIMER:
             if (wParam == kWatchTimer && CExDialog::ClickElsewhere()) m_combo.ShowDropDown(false);
             return 0;

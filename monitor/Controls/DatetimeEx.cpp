@@ -46,9 +46,11 @@ int DaysInMonth(int year, int month) {
 
 bool CMonthCalendarEx::Open(HWND owner, int x, int y, CalendarDate shown) {
     m_shown = shown;
-    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, u"SysMonthCal32", u"", WS_POPUP | WS_VISIBLE, x,
-                  y, kWidth, kHeight, owner))
+    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, u"SysMonthCal32", u"", WS_POPUP, x, y, kWidth,
+                  kHeight, owner))
         return false;
+    // Shown without taking the activation: the keys stay with the picker.
+    ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     // Closes itself when the user clicks elsewhere in a frame, as the drop-down list does.
     CExDialog::SetClickElsewhere(false);
     SetTimer(m_hWnd, kWatchTimer, 100);
@@ -73,6 +75,7 @@ int CMonthCalendarEx::DayAt(int x, int y) const {
 }
 
 LRESULT CMonthCalendarEx::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;  // a click picks a day
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     if (message == WM_LBUTTONUP) {
         if (y < 30 && x < 30) {

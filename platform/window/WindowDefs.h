@@ -81,6 +81,10 @@ enum : UINT {
     VK_F4 = 0x73,
 };
 
+// WM_MOUSEACTIVATE answers: a click activates the window, or leaves the
+// active window as it is (drop-down lists, calendars).
+enum : int { MA_ACTIVATE = 1, MA_NOACTIVATE = 3 };
+
 // Bit 29 of a key message's lParam: Alt was down.
 constexpr LPARAM kKeyAltDown = LPARAM(1) << 29;
 

@@ -57,10 +57,21 @@ void Settle(::HWND hwnd) {
 
 Bitmap CaptureWindow(HWND hwnd) {
     if (!IsWindow(hwnd)) return {};
+    // The picture is of the window, not of what covers it: its top-level
+    // window goes over the others for the moment of the copy, unactivated.
+    ::HWND root = ::GetAncestor(Sys(hwnd), GA_ROOT);
+    const bool wasTopmost = ::GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_TOPMOST;
+    constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    // The system's HWND_TOPMOST and HWND_NOTOPMOST (its macros would name ours here).
+    ::HWND const topmost = reinterpret_cast<::HWND>(intptr_t(-1));
+    ::HWND const notTopmost = reinterpret_cast<::HWND>(intptr_t(-2));
+    if (!wasTopmost) ::SetWindowPos(root, topmost, 0, 0, 0, 0, kKeep);
     Settle(Sys(hwnd));
     ::RECT r;
-    if (!::GetWindowRect(Sys(hwnd), &r)) return {};
-    return CaptureScreenRect(r);
+    Bitmap out;
+    if (::GetWindowRect(Sys(hwnd), &r)) out = CaptureScreenRect(r);
+    if (!wasTopmost) ::SetWindowPos(root, notTopmost, 0, 0, 0, 0, kKeep);
+    return out;
 }
 
 Bitmap CaptureDesktop() {
