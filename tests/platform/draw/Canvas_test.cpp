@@ -2,6 +2,7 @@
 // decoding, blits, clips, paths, and a picture of them for a person to look at.
 #include <gtest/gtest.h>
 
+#include "platform/Text.h"
 #include "platform/draw/Gdi.h"
 #include "support/Screenshots.h"
 
@@ -87,6 +88,37 @@ TEST(Canvas, TextIsAlignedMeasuredAndCutWithAnEllipsis) {
     int h = c.DrawText(u"联系人", calc, DT_CALCRECT | DT_SINGLELINE, Font(), 0);
     EXPECT_EQ(calc.Width(), w);
     EXPECT_EQ(calc.Height(), h);
+}
+
+// Several lines: a long text breaks within the width, between ideographs
+// and at spaces, and DT_CALCRECT gives the height of all its lines; "&&" is
+// one "&" and a lone "&" shows nothing.
+TEST(Canvas, WordBreaksFillLinesAndPrefixesAreTakenOut) {
+    const Font song(u"宋体", 12);
+    const int line = LineHeight(song);
+    Bitmap any(10, 10);
+    Canvas c(any);
+    for (const std::u16string& text : {std::u16string(u"联系人联系人联系人联系人"),
+                                       std::u16string(u"Quarterly report demo example com")}) {
+        RECT r{0, 0, 80, 0};
+        const int h = c.DrawText(text, r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX, song, 0);
+        EXPECT_GE(h, 2 * line) << Utf16ToUtf8(text);
+        EXPECT_EQ(r.Height(), h);
+        EXPECT_LE(r.Width(), 80);
+        Bitmap b(80, h + 4);
+        Canvas onto(b);
+        onto.FillSolidRect({0, 0, 80, h + 4}, RGB(255, 255, 255));
+        onto.DrawText(text, {0, 0, 80, h + 4}, DT_WORDBREAK | DT_NOPREFIX, song, RGB(0, 0, 0));
+        bool lastLineInked = false;
+        for (int y = h - line; y < h; ++y)
+            for (int x = 0; x < 80; ++x) lastLineInked = lastLineInked || GetRValue(b.GetPixel(x, y)) < 128;
+        EXPECT_TRUE(lastLineInked) << Utf16ToUtf8(text);
+    }
+    RECT one{0, 0, 0, 0}, two{0, 0, 0, 0};
+    c.DrawText(u"A&&B", one, DT_CALCRECT | DT_SINGLELINE, song, 0);
+    c.DrawText(u"A&B", two, DT_CALCRECT | DT_SINGLELINE, song, 0);
+    EXPECT_EQ(one.Width(), MeasureText(u"A&B", song).cx);
+    EXPECT_EQ(two.Width(), MeasureText(u"AB", song).cx);
 }
 
 TEST(Canvas, PicturesDecodeFromMemoryAndBrokenBytesGiveNothing) {
