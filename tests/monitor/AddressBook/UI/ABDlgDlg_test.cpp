@@ -248,7 +248,7 @@ TEST_F(BookTipTest, ACellTheListCutsShowsWholeInATipAndOneThatFitsShowsNone) {
                     std::min(list.Header().ColumnLeft(col + 1), row.right), row.bottom};
     };
     EXPECT_EQ(TipAfterRest(list, cell(1)), kLongAddress);
-    EXPECT_EQ(TipAfterRest(list, cell(3), -10), list.CellText(0, 3)) << "cut by the list's edge";
+    EXPECT_EQ(TipAfterRest(list, cell(3), -10), kLongCompany) << "cut by the list's edge";
     Shoot(u"book_tip_cell.png", list);
     EXPECT_EQ(TipAfterRest(list, cell(0)), u"");
     EXPECT_EQ(TipAfterRest(list, cell(2)), u"");
