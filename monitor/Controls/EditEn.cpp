@@ -9,6 +9,9 @@ using namespace plat;
 
 namespace {
 constexpr int kPadding = 4;
+// The hint starts this far right of the caret of the empty box, so that the
+// caret does not stand on its first character.
+constexpr int kHintIndent = 3;
 }
 
 CEditEn::CEditEn() = default;
@@ -294,7 +297,7 @@ void CEditEn::Paint(Canvas& dc, const RECT& client) {
     }
     COLORREF colour = enabled ? m_textColour : kWidgetGreyText;
     if (t.empty() && !m_cueBanner.empty())
-        dc.DrawText(m_cueBanner, {tr.left, top, tr.right, top + lineH},
+        dc.DrawText(m_cueBanner, {tr.left + kHintIndent, top, tr.right, top + lineH},
                     DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, m_font, kWidgetGreyText);
     RECT line{x0, top, x0 + TextX(int(t.size())) + 4, top + lineH};
     dc.DrawText(t, line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP, m_font, colour);

@@ -135,6 +135,20 @@ LRESULT CListCtrlDx::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return CRowView::OnMessage(message, wParam, lParam);
 }
 
+RECT CListCtrlDx::CellRect(int col, const RECT& r) const {
+    return {m_header.ColumnLeft(col) + kTextPad, r.top,
+            std::min(m_header.ColumnLeft(col + 1), r.right) - kTextPad, r.bottom};
+}
+
+CRowView::RowText CListCtrlDx::TextAt(int row, int x, int y) const {
+    const RECT r = RowRect(row);
+    for (int col = 0; col < m_header.GetItemCount(); ++col) {
+        const RECT cell = CellRect(col, r);
+        if (cell.right > cell.left && PtInRect(cell, x, y)) return {cell, CellText(row, col)};
+    }
+    return {};
+}
+
 void CListCtrlDx::DrawRow(Canvas& dc, int row, const RECT& r, bool selected, bool hot) {
     if (selected)
         dc.FillSolidRect(r, HasFocus() ? kSkinSelectionColour : RGB(228, 234, 242));
@@ -144,9 +158,7 @@ void CListCtrlDx::DrawRow(Canvas& dc, int row, const RECT& r, bool selected, boo
     const Row& data = m_rows[size_t(row)];
     COLORREF colour = IsEnabled() ? m_textColour : kWidgetGreyText;
     for (int col = 0; col < m_header.GetItemCount(); ++col) {
-        // Cut at the row's visible end, with the ellipsis, not by the window's edge.
-        RECT cell{m_header.ColumnLeft(col) + kTextPad, r.top,
-                  std::min(m_header.ColumnLeft(col + 1), r.right) - kTextPad, r.bottom};
+        RECT cell = CellRect(col, r);
         if (cell.right <= cell.left || col >= int(data.texts.size())) continue;
         dc.DrawText(data.texts[size_t(col)], cell,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, m_font,

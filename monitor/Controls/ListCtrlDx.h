@@ -34,6 +34,8 @@ public:
     int InsertItems(std::vector<Row> rows);
     bool SetItemText(int item, int column, std::u16string_view text);
     std::u16string GetItemText(int item, int column) const;
+    // The text a cell shows.
+    virtual std::u16string CellText(int row, int column) const { return GetItemText(row, column); }
     bool SetItemData(int item, uintptr_t data);
     uintptr_t GetItemData(int item) const;
     int GetItemCount() const { return int(m_rows.size()); }
@@ -49,6 +51,11 @@ protected:
     void OnSelectionChanged() override;
     int ContentTop() const override { return CHeaderCtrlCl::kHeight; }
     plat::LRESULT OnMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+    RowText TextAt(int row, int x, int y) const override;
+    // Where a column's text goes in a row of this rectangle: a column reaching
+    // past the row's visible end is cut there, with its ellipsis, rather than
+    // by the window's edge. Empty when nothing of the column is in view.
+    plat::RECT CellRect(int column, const plat::RECT& row) const;
 
 private:
     void LayoutHeader();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "monitor/Controls/SkinDrawing.h"
 #include "platform/window/WindowDefs.h"
 
 using namespace plat;
@@ -25,6 +26,7 @@ void CRowView::RowsChanged() {
     if (m_caret >= n) m_caret = n - 1;
     if (m_anchor >= n) m_anchor = m_caret;
     if (m_hot >= n) m_hot = -1;
+    DropCutText();
     SetLines(n, PageRows());
     Redraw();
 }
@@ -176,6 +178,28 @@ void CRowView::KeyTo(int row, bool shift, bool ctrl) {
     if (!ctrl) OnSelectionChanged();
 }
 
+// The tip gets the text only when the row had to cut it: a text that fits
+// needs no second showing.
+void CRowView::TrackCutText(int row, const MSG& move) {
+    RowText t;
+    if (row >= 0) t = TextAt(row, GET_X_LPARAM(move.lParam), GET_Y_LPARAM(move.lParam));
+    const bool cut = !t.text.empty() && MeasureText(t.text, m_font).cx > t.box.Width();
+    if (!cut) return DropCutText();
+    if (!m_cutTextTip) {
+        m_cutTextTip = std::make_unique<CSkinToolTip>();
+        if (!m_cutTextTip->Create(m_hWnd)) {
+            m_cutTextTip.reset();
+            return;
+        }
+    }
+    m_cutTextTip->SetTool(t.box, t.text);
+    m_cutTextTip->RelayEvent(move);
+}
+
+void CRowView::DropCutText() {
+    if (m_cutTextTip) m_cutTextTip->SetTool({}, u"");
+}
+
 void CRowView::OnRowDoubleClick(int) { SendNotify(NM_DBLCLK); }
 
 void CRowView::OnRightClick(int) { SendNotify(NM_RCLICK); }
@@ -196,6 +220,7 @@ LRESULT CRowView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (message) {
         case WM_LBUTTONDOWN: {
+            DropCutText();
             if (!HasFocus()) SetFocus(m_hWnd);
             int row = RowAt(x, y);
             if (row >= 0 && OnRowPress(row, x, y)) return 0;
@@ -209,6 +234,7 @@ LRESULT CRowView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_RBUTTONDOWN: {
+            DropCutText();
             if (!HasFocus()) SetFocus(m_hWnd);
             int row = RowAt(x, y);
             // A right click on an unselected row makes it the selection, as the
@@ -223,13 +249,26 @@ LRESULT CRowView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 m_hot = row;
                 Redraw();
             }
+            MSG move;
+            move.hwnd = m_hWnd;
+            move.message = message;
+            move.wParam = wParam;
+            move.lParam = lParam;
+            TrackCutText(row, move);
             return 0;
         }
         case WM_MOUSELEAVE:
             m_hot = -1;
+            DropCutText();
             Redraw();
             return 0;
+        case WM_MOUSEWHEEL:
+        case WM_VSCROLL:
+            // Other rows come under the mouse: the tip would name the wrong one.
+            DropCutText();
+            break;
         case WM_KEYDOWN: {
+            DropCutText();
             bool shift = ShiftDown(), ctrl = ControlDown();
             int page = PageRows();
             switch (UINT(wParam)) {

@@ -2,12 +2,16 @@
 // system's lists and trees: a click selects one row, Ctrl+click toggles one,
 // Shift+click and Shift+arrows select a range from the anchor, Ctrl+A all.
 // A single-selection view keeps at most one row selected. The list and both
-// trees are built on it and only draw their rows.
+// trees are built on it and only draw their rows. A text a row had to cut
+// with an ellipsis shows whole in a tooltip while the mouse rests on it.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "monitor/Controls/SkinScrollBar.h"
+#include "monitor/Controls/SkinToolTip.h"
 
 class CRowView : public CSkinScrollWnd {
 public:
@@ -33,8 +37,21 @@ public:
     int RowAt(int x, int y) const;
     plat::RECT RowRect(int row) const;
     int HotRow() const { return m_hot; }
+    // The tooltip of cut texts; null until the mouse first came upon one.
+    const CSkinToolTip* CutTextTip() const { return m_cutTextTip.get(); }
 
 protected:
+    // A text a row draws and the box it is drawn in (client coordinates).
+    struct RowText {
+        plat::RECT box;
+        std::u16string text;
+    };
+    // The text of the row under a client point; an empty text where the
+    // point is on none. The tooltip measures it against its box.
+    virtual RowText TextAt(int row, int x, int y) const {
+        (void)row, (void)x, (void)y;
+        return {};
+    }
     virtual int RowCount() const = 0;
     virtual void DrawRow(plat::Canvas& dc, int row, const plat::RECT& r, bool selected,
                          bool hot) = 0;
@@ -68,6 +85,8 @@ private:
     void ClickRow(int row, bool ctrl, bool shift);
     void KeyTo(int row, bool shift, bool ctrl);
     void SelectRange(int from, int to);
+    void TrackCutText(int row, const plat::MSG& move);
+    void DropCutText();
 
     int m_rowHeight;
     bool m_multiSelect;
@@ -75,4 +94,5 @@ private:
     int m_caret = -1;
     int m_anchor = -1;
     int m_hot = -1;
+    std::unique_ptr<CSkinToolTip> m_cutTextTip;
 };

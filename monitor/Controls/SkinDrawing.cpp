@@ -1,5 +1,6 @@
 #include "monitor/Controls/SkinDrawing.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -93,4 +94,28 @@ std::vector<std::u16string> WrapText(std::u16string_view text, int width, const 
         start = end + 1;
     }
     return lines;
+}
+
+std::u16string CutBeforeEnding(std::u16string_view text, size_t kept, int width, const Font& font) {
+    if (MeasureText(text, font).cx <= width) return std::u16string(text);
+    kept = std::min(kept, text.size());
+    const std::u16string_view head = text.substr(0, text.size() - kept);
+    auto shown = [&](size_t n) {
+        std::u16string s(head.substr(0, n));
+        s += u'…';
+        s += text.substr(head.size());
+        return s;
+    };
+    // The longest start of the head that still fits, found by halving.
+    size_t lo = 0, hi = head.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (MeasureText(shown(mid), font).cx <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    // Never the first half of a character outside the basic plane.
+    if (lo > 0 && head[lo - 1] >= 0xD800 && head[lo - 1] <= 0xDBFF) --lo;
+    return shown(lo);
 }

@@ -37,5 +37,11 @@ void DrawNinePart(plat::Canvas& dc, const CPackImage* image, int width, int heig
 // line breaks before the character that would exceed the width.
 void WrapByWidth(std::u16string_view paragraph, int width, const plat::Font& font,
                  std::vector<std::u16string>& lines);
+// The text as a line of `width` pixels shows it with its last `kept`
+// characters always in view: whole when it fits, else what comes before them
+// cut and ended with "…". The kept part alone wider than the line gives "…"
+// and the kept part.
+std::u16string CutBeforeEnding(std::u16string_view text, size_t kept, int width,
+                               const plat::Font& font);
 // Paragraphs split at "\n", each wrapped.
 std::vector<std::u16string> WrapText(std::u16string_view text, int width, const plat::Font& font);

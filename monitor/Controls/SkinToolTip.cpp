@@ -1,5 +1,7 @@
 #include "monitor/Controls/SkinToolTip.h"
 
+#include <algorithm>
+
 #include "monitor/Controls/SkinDrawing.h"
 #include "platform/window/WindowDefs.h"
 #include "platform/window/Paint.h"
@@ -7,7 +9,7 @@
 using namespace plat;
 
 namespace {
-constexpr uintptr_t kShowTimer = 1, kHideTimer = 2;
+constexpr uintptr_t kShowTimer = 1, kHideTimer = 2, kWatchTimer = 3;
 }
 
 bool CSkinToolTip::Create(HWND owner) {
@@ -40,6 +42,7 @@ void CSkinToolTip::RelayEvent(const MSG& msg) {
             } else if (!IsShown() && !m_pending) {
                 m_pending = true;
                 SetTimer(m_hWnd, kShowTimer, kShowDelayMs);
+                SetTimer(m_hWnd, kWatchTimer, kWatchMs);
             }
             break;
         }
@@ -56,12 +59,22 @@ void CSkinToolTip::RelayEvent(const MSG& msg) {
     }
 }
 
+bool CSkinToolTip::CursorInTool() const {
+    POINT at;
+    if (!GetCursorPos(at) || WindowFromPoint(at) != m_owner) return false;
+    ScreenToClient(m_owner, at);
+    return PtInRect(m_rect, at.x, at.y);
+}
+
 void CSkinToolTip::Show() {
-    if (m_text.empty()) return;
+    if (m_text.empty() || !CursorInTool()) return Hide();
     SIZE s = MeasureText(m_text, ExDefaultFont());
     POINT at;
     GetCursorPos(at);
-    SetWindowPos(m_hWnd, HWND_TOPMOST, at.x, at.y + 20, s.cx + 12, s.cy + 8,
+    // Below the cursor, kept on the screen: a long text would run off its edge.
+    const int width = s.cx + 12, height = s.cy + 8;
+    const int x = std::max(0, std::min(at.x, GetSystemMetrics(SM_CXSCREEN) - width));
+    SetWindowPos(m_hWnd, HWND_TOPMOST, x, at.y + 20, width, height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(m_hWnd, nullptr, false);
     SetTimer(m_hWnd, kHideTimer, kHideAfterMs);
@@ -72,6 +85,7 @@ void CSkinToolTip::Hide() {
     m_pending = false;
     KillTimer(m_hWnd, kShowTimer);
     KillTimer(m_hWnd, kHideTimer);
+    KillTimer(m_hWnd, kWatchTimer);
     if (IsWindowVisible(m_hWnd)) ShowWindow(m_hWnd, SW_HIDE);
 }
 
@@ -83,6 +97,8 @@ LRESULT CSkinToolTip::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 m_pending = false;
                 Show();
             } else if (wParam == kHideTimer) {
+                Hide();
+            } else if (wParam == kWatchTimer && !CursorInTool()) {
                 Hide();
             }
             return 0;

@@ -58,6 +58,24 @@ void CTreeCtrlEx::OnRowDoubleClick(int row) {
     PostMessage(Parent(), WM_AB_TREEDBLCLK, reinterpret_cast<WPARAM>(m_hWnd), 0);
 }
 
+RECT CTreeCtrlEx::NameRect(const RECT& r) {
+    const int left = r.left + kLeftPad + kIcon + 6;
+    return {left, r.top, left + kNameWidth - 6, r.bottom};
+}
+
+RECT CTreeCtrlEx::MailRect(const RECT& r) {
+    return {r.left + kLeftPad + kIcon + 6 + kNameWidth, r.top, r.right - 4, r.bottom};
+}
+
+CRowView::RowText CTreeCtrlEx::TextAt(int row, int x, int y) const {
+    if (row < 0 || row >= int(m_entries.size())) return {};
+    const Entry& e = m_entries[size_t(row)];
+    const RECT r = RowRect(row);
+    if (const RECT name = NameRect(r); PtInRect(name, x, y)) return {name, e.name};
+    if (const RECT mail = MailRect(r); PtInRect(mail, x, y)) return {mail, e.email};
+    return {};
+}
+
 void CTreeCtrlEx::DrawRow(Canvas& dc, int row, const RECT& r, bool selected, bool hot) {
     if (selected)
         dc.FillSolidRect(r, HasFocus() ? kSkinSelectionColour : RGB(228, 234, 242));
@@ -70,8 +88,8 @@ void CTreeCtrlEx::DrawRow(Canvas& dc, int row, const RECT& r, bool selected, boo
         dc.StretchBlt(icon, m_cardIcon, RECT{0, 0, m_cardIcon.Width(), m_cardIcon.Height()});
     COLORREF colour = IsEnabled() ? kWidgetTextColour : kWidgetGreyText;
     uint32_t fmt = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-    RECT name{icon.right + 6, r.top, icon.right + 6 + kNameWidth - 6, r.bottom};
+    RECT name = NameRect(r);
     dc.DrawText(e.name, name, fmt, m_font, colour);
-    RECT mail{icon.right + 6 + kNameWidth, r.top, r.right - 4, r.bottom};
+    RECT mail = MailRect(r);
     dc.DrawText(e.email, mail, fmt, m_font, selected ? colour : RGB(90, 100, 115));
 }

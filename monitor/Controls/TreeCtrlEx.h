@@ -33,6 +33,9 @@ public:
     const Entry& GetItem(int item) const { return m_entries.at(size_t(item)); }
     uintptr_t GetItemData(int item) const;
     std::vector<int> GetSelectedItems() const { return SelectedRows(); }
+    // Where a row of this rectangle draws the name and the address.
+    static plat::RECT NameRect(const plat::RECT& row);
+    static plat::RECT MailRect(const plat::RECT& row);
 
 protected:
     const char16_t* ClassName() const override { return u"SysTreeView32"; }
@@ -40,6 +43,7 @@ protected:
     void DrawRow(plat::Canvas& dc, int row, const plat::RECT& r, bool selected, bool hot) override;
     void OnSelectionChanged() override;
     void OnRowDoubleClick(int row) override;
+    RowText TextAt(int row, int x, int y) const override;
 
 private:
     std::vector<Entry> m_entries;

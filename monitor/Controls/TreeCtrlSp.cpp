@@ -215,6 +215,18 @@ RECT CTreeCtrlSp::IconRect(int row) const {
     return {x, y, x + kIcon, y + kIcon};
 }
 
+RECT CTreeCtrlSp::TextRect(int row) const {
+    const RECT r = RowRect(row);
+    return {IconRect(row).right + 4, r.top, r.right - 4, r.bottom};
+}
+
+CRowView::RowText CTreeCtrlSp::TextAt(int row, int x, int y) const {
+    const HTREEITEM item = ItemOfRow(row);
+    const RECT box = TextRect(row);
+    if (!item || !PtInRect(box, x, y)) return {};
+    return {box, item->text};
+}
+
 void CTreeCtrlSp::OnSelectionChanged() {
     std::vector<int> rows = SelectedRows();
     m_selected = rows.empty() ? nullptr : ItemOfRow(rows.front());
@@ -258,7 +270,7 @@ bool CTreeCtrlSp::OnViewKey(UINT key) {
 void CTreeCtrlSp::DrawRow(Canvas& dc, int row, const RECT& r, bool selected, bool hot) {
     HTREEITEM item = ItemOfRow(row);
     RECT icon = IconRect(row);
-    RECT text{icon.right + 4, r.top, r.right - 4, r.bottom};
+    RECT text = TextRect(row);
     SIZE ext = MeasureText(item->text, m_font);
     RECT back{text.left - 3, r.top + 3, std::min(r.right - 2, text.left + ext.cx + 4),
               r.bottom - 3};
@@ -270,7 +282,20 @@ void CTreeCtrlSp::DrawRow(Canvas& dc, int row, const RECT& r, bool selected, boo
         const Bitmap& b = item->expanded ? m_openIcon : m_closedIcon;
         if (b) dc.StretchBlt(icon, b, RECT{0, 0, b.Width(), b.Height()});
     }
-    dc.DrawText(item->text, text,
+    dc.DrawText(ShownText(row), text,
                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, m_font,
                 IsEnabled() ? kWidgetTextColour : kWidgetGreyText);
+}
+
+void CTreeCtrlSp::SetKeptEnding(std::u16string_view ending) {
+    m_keptEnding = ending;
+    Redraw();
+}
+
+std::u16string CTreeCtrlSp::ShownText(int row) const {
+    const HTREEITEM item = ItemOfRow(row);
+    if (!item) return {};
+    if (m_keptEnding.empty() || !std::u16string_view(item->text).ends_with(m_keptEnding))
+        return item->text;
+    return CutBeforeEnding(item->text, m_keptEnding.size(), TextRect(row).Width(), m_font);
 }

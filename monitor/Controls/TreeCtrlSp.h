@@ -48,11 +48,18 @@ public:
     HTREEITEM GetSelectedItem() const;
     // Selects and shows the item (its parents open); notifies when asked.
     bool SelectItem(HTREEITEM item, bool notify = false);
+    // A text that ends with this keeps the ending in view when the row is too
+    // narrow: what goes before it is cut with the ellipsis (a marker after a
+    // long address stays readable).
+    void SetKeptEnding(std::u16string_view ending);
+    // The text a visible row shows in its place.
+    std::u16string ShownText(int row) const;
     // The item of a visible row.
     HTREEITEM ItemOfRow(int row) const;
     int RowOfItem(HTREEITEM item) const;
-    // Where the expand icon of a row is drawn.
+    // Where the expand icon of a row is drawn, and its text.
     plat::RECT IconRect(int row) const;
+    plat::RECT TextRect(int row) const;
 
 protected:
     const char16_t* ClassName() const override { return u"SysTreeView32"; }
@@ -62,6 +69,7 @@ protected:
     bool OnRowPress(int row, int x, int y) override;
     void OnRowDoubleClick(int row) override;
     bool OnViewKey(plat::UINT key) override;
+    RowText TextAt(int row, int x, int y) const override;
 
 private:
     void Rebuild();
@@ -74,4 +82,5 @@ private:
     HTREEITEM m_selected = nullptr;
     int m_count = 0;
     plat::Bitmap m_openIcon, m_closedIcon;
+    std::u16string m_keptEnding;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "monitor/Controls/ExDialog.h"
@@ -15,6 +16,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/DialogTemplate.h"
 #include "platform/window/KeyState.h"
+#include "platform/window/Screenshot.h"
 #include "platform/window/WindowDefs.h"
 #include "support/TestFolder.h"
 
@@ -107,6 +109,19 @@ public:
         }
     }
 
+    // The window with what shows over it, cut from the desktop with `margin`
+    // pixels around it and around the popup `over` (a tip, a list) when given.
+    static plat::Bitmap CaptureWithPopups(plat::HWND h, int margin, plat::HWND over = nullptr) {
+        plat::RECT r, o;
+        plat::GetWindowRect(h, r);
+        if (over && plat::GetWindowRect(over, o))
+            r = {std::min(r.left, o.left), std::min(r.top, o.top), std::max(r.right, o.right),
+                 std::max(r.bottom, o.bottom)};
+        const plat::Bitmap desk = plat::CaptureDesktop();
+        plat::Bitmap part(r.Width() + 2 * margin, r.Height() + 2 * margin);
+        plat::Canvas(part).DrawBitmap(margin - r.left, margin - r.top, desk);
+        return part;
+    }
     // Where the screenshots go, for a person to look at.
     static std::u16string ScreenshotPath(std::u16string_view name) {
         std::u16string dir = plat::JoinPath(plat::Utf8ToUtf16(QN_BINARY_DIR), u"screenshots");

@@ -1,14 +1,8 @@
 #include "monitor/AddressBook/UI/ContactListCtrl.h"
 
-#include <algorithm>
-
 #include "monitor/Controls/SkinDrawing.h"
 
 using namespace plat;
-
-namespace {
-constexpr int kTextPad = 6;
-}
 
 void CContactListCtrl::ShowRows(const std::vector<ContactRow>* rows) {
     m_rows = rows;
@@ -57,10 +51,7 @@ void CContactListCtrl::DrawRow(Canvas& dc, int row, const RECT& r, bool selected
     const COLORREF colour = IsEnabled() ? kWidgetTextColour : kWidgetGreyText;
     CHeaderCtrlCl& header = Header();
     for (int col = 0; col < header.GetItemCount() && col < 4; ++col) {
-        // A column reaching past the row's visible end is cut there, with its
-        // ellipsis, rather than by the window's edge.
-        RECT cell{header.ColumnLeft(col) + kTextPad, r.top,
-                  std::min(header.ColumnLeft(col + 1), r.right) - kTextPad, r.bottom};
+        RECT cell = CellRect(col, r);
         if (cell.right <= cell.left || cells[col].empty()) continue;
         dc.DrawText(cells[col], cell,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, m_font,

@@ -20,7 +20,7 @@ public:
     const ListedContact* RecordOf(int row) const;
     // The selected rows' contacts, top to bottom.
     std::vector<const ListedContact*> SelectedRecords() const;
-    std::u16string CellText(int row, int column) const;
+    std::u16string CellText(int row, int column) const override;
     using CRowView::PageRows;
 
 protected:

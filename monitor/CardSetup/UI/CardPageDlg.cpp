@@ -115,6 +115,8 @@ void CCardPageDlg::MakeField(const CardFieldEntry& entry, int index) {
             m_addresses = std::make_unique<CTreeCtrlSp>();
             m_addresses->Create(self, m_nextChildId++,
                                 RECT{entry.x, entry.y, entry.x + entry.width, entry.y + entry.height});
+            // A long first address must not hide that it is the default one.
+            m_addresses->SetKeptEnding(kDefaultMark);
             PackImage image = LoadPackImage(u"mim_btn_head.png");
             for (int i = 0; i < 4; ++i) {
                 CExControl& b = AddControl(kAddressButtonBase + i, kExPushButton);

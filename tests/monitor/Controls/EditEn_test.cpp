@@ -91,6 +91,38 @@ TEST_F(EditTest, FocusComingAndGoingIsToldToTheParent) {
     EXPECT_EQ(frame.notices[3].from, edit.GetSafeHwnd());
 }
 
+// The caret of an empty focused box stands clear of the hint: the columns
+// the caret paints and those the hint adds lie apart, with a gap between.
+TEST_F(EditTest, TheCaretOfAnEmptyBoxStandsClearOfItsHint) {
+    ASSERT_EQ(GetFocus(), edit.GetSafeHwnd());
+    const Bitmap caret = CaptureWindow(edit.GetSafeHwnd());
+    edit.SetCueBanner(u"邮箱帐号");
+    Pump();
+    const Bitmap caretAndHint = CaptureWindow(edit.GetSafeHwnd());
+    caretAndHint.SavePng(ScreenshotPath(u"edit_hint_focused.png"));
+    edit.SetCueBanner(u"");
+    SetFocus(frame.GetSafeHwnd());
+    Pump();
+    const Bitmap empty = CaptureWindow(edit.GetSafeHwnd());
+    // Inside the border, which changes colour with the focus.
+    auto columnsDiffering = [](const Bitmap& a, const Bitmap& b) {
+        std::vector<int> cols;
+        for (int x = 1; x < a.Width() - 1; ++x)
+            for (int y = 1; y < a.Height() - 1; ++y)
+                if (a.GetPixel(x, y) != b.GetPixel(x, y)) {
+                    cols.push_back(x);
+                    break;
+                }
+        return cols;
+    };
+    const std::vector<int> caretCols = columnsDiffering(caret, empty);
+    const std::vector<int> hintCols = columnsDiffering(caretAndHint, caret);
+    ASSERT_FALSE(caretCols.empty());
+    ASSERT_FALSE(hintCols.empty());
+    EXPECT_GT(hintCols.front(), caretCols.back() + 1)
+        << "caret up to x=" << caretCols.back() << ", hint from x=" << hintCols.front();
+}
+
 TEST_F(EditTest, AReadOnlyBoxRefusesEditsButSelects) {
     edit.SetText(u"fixed");
     SendMessage(edit.GetSafeHwnd(), EM_SETREADONLY, 1, 0);

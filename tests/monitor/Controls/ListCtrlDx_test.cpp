@@ -143,4 +143,45 @@ TEST_F(ListTest, AClickOnAHeadIsToldAndADraggedDividerChangesTheWidth) {
     EXPECT_EQ(list.Header().GetColumnWidth(0), CHeaderCtrlCl::kMinWidth);
 }
 
+// What the cut-text tip shows: empty while none shows.
+std::u16string ShownTip(const CRowView& view) {
+    const CSkinToolTip* tip = view.CutTextTip();
+    return tip && tip->IsShown() ? tip->Text() : u"";
+}
+
+TEST_F(ListTest, ACutCellShowsWholeInATipThatGoesWhenTheMouseDoes) {
+    const std::u16string whole = u"first.last.department@mail.example-company.com.cn";
+    list.SetItemText(0, 1, whole);
+    MoveTo(h(), 40, RowY(0));
+    Advance(600);
+    EXPECT_EQ(ShownTip(list), u"") << "a name that fits";
+    MoveTo(h(), 150, RowY(0));
+    Advance(400);
+    EXPECT_EQ(ShownTip(list), u"") << "before the mouse rested";
+    Advance(200);
+    EXPECT_EQ(ShownTip(list), whole);
+    MoveTo(h(), 150, RowY(1));
+    EXPECT_EQ(ShownTip(list), u"") << "the row below fits";
+
+    // The mouse leaves for a place the list hears nothing of.
+    MoveTo(h(), 150, RowY(0));
+    Advance(600);
+    ASSERT_EQ(ShownTip(list), whole);
+    SetCursorPos(1900, 1070);
+    Advance(200);
+    EXPECT_EQ(ShownTip(list), u"");
+    MoveTo(h(), 150, RowY(0));
+    Advance(200);
+    SetCursorPos(1900, 1070);
+    Advance(600);
+    EXPECT_EQ(ShownTip(list), u"") << "a rest cut short";
+
+    // Other rows come under the mouse.
+    MoveTo(h(), 150, RowY(0));
+    Advance(600);
+    ASSERT_EQ(ShownTip(list), whole);
+    SendMessage(h(), WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+    EXPECT_EQ(ShownTip(list), u"");
+}
+
 }  // namespace

@@ -192,6 +192,77 @@ TEST_F(BookTest, AColumnPastTheListsEdgeEndsWithItsEllipsisInside) {
     EXPECT_EQ(dark, 0) << "text drawn up to the list's edge";
 }
 
+namespace {
+
+constexpr char16_t kLongCompany[] = u"云帆科技（上海）有限公司";
+constexpr char16_t kLongAddress[] = u"qianqi.product.manager@yunfan-shanghai.com.cn";
+
+// A company and an address too long for the tree, the list and the
+// recipient lists, and the texts beside them that fit.
+class BookTipTest : public BookTest {
+protected:
+    void SetUp() override {
+        BookTest::SetUp();
+        synctest::ExecSql(db,
+                          "INSERT INTO contact_group_share (id,parent_id,name,type,depth) VALUES "
+                          "(5,1,'云帆科技（上海）有限公司',4,1), (6,5,'产品部',4,2);"
+                          "INSERT INTO contact_share (id,cg_id,name,email,mobile,sortid) VALUES "
+                          "(16,6,'钱七','qianqi.product.manager@yunfan-shanghai.com.cn','',0);");
+        OpenFor(7);
+        SelectGroup(6, true);
+    }
+    // What the view's tip shows once the mouse rested on the middle of the
+    // box; empty while no tip shows.
+    static std::u16string TipAfterRest(CRowView& view, const RECT& box, int dx = 0) {
+        MoveTo(view.GetSafeHwnd(), (box.left + box.right) / 2 + dx, (box.top + box.bottom) / 2);
+        Advance(600);
+        const CSkinToolTip* tip = view.CutTextTip();
+        return tip && tip->IsShown() ? tip->Text() : u"";
+    }
+    // The book with its tip, as a person sees them.
+    void Shoot(const char16_t* name, const CRowView& view) {
+        const CSkinToolTip* tip = view.CutTextTip();
+        EXPECT_TRUE(CaptureWithPopups(H(), 20, tip ? tip->GetSafeHwnd() : nullptr)
+                        .SavePng(ScreenshotPath(name)));
+    }
+};
+
+}  // namespace
+
+TEST_F(BookTipTest, AGroupNameTheTreeCutsShowsWholeInATipAndOneThatFitsShowsNone) {
+    CTreeCtrlSp& tree = book->GroupTree();
+    const int cut = tree.RowOfItem(book->ItemOfNode(Dir().FindNode(5, true)));
+    const int fits = tree.RowOfItem(book->ItemOfNode(Dir().FindNode(6, true)));
+    ASSERT_GE(cut, 0);
+    EXPECT_EQ(TipAfterRest(tree, tree.TextRect(cut)), kLongCompany);
+    Shoot(u"book_tip_group.png", tree);
+    EXPECT_EQ(TipAfterRest(tree, tree.TextRect(fits)), u"");
+}
+
+TEST_F(BookTipTest, ACellTheListCutsShowsWholeInATipAndOneThatFitsShowsNone) {
+    CContactListCtrl& list = book->ContactList();
+    ASSERT_EQ(Listed(), Strings{"钱七"});
+    const RECT row = list.RowRect(0);
+    auto cell = [&](int col) {
+        return RECT{list.Header().ColumnLeft(col), row.top,
+                    std::min(list.Header().ColumnLeft(col + 1), row.right), row.bottom};
+    };
+    EXPECT_EQ(TipAfterRest(list, cell(1)), kLongAddress);
+    EXPECT_EQ(TipAfterRest(list, cell(3), -10), kLongCompany) << "cut by the list's edge";
+    Shoot(u"book_tip_cell.png", list);
+    EXPECT_EQ(TipAfterRest(list, cell(0)), u"");
+    EXPECT_EQ(TipAfterRest(list, cell(2)), u"");
+}
+
+TEST_F(BookTipTest, ARecipientsCutAddressShowsWholeInATipAndItsNameShowsNone) {
+    DoubleClickRow(book->ContactList(), 0);
+    CTreeCtrlEx& to = book->RecipientList(kFieldTo);
+    ASSERT_EQ(to.GetCount(), 1);
+    EXPECT_EQ(TipAfterRest(to, CTreeCtrlEx::MailRect(to.RowRect(0))), kLongAddress);
+    Shoot(u"book_tip_recipient.png", to);
+    EXPECT_EQ(TipAfterRest(to, CTreeCtrlEx::NameRect(to.RowRect(0))), u"");
+}
+
 TEST_F(BookTest, SearchShowsItsCountAndTheClearButtonGoesBackToTheGroup) {
     OpenFor(7);
     RECT listAtRest = ChildRect(H(), kBookContactList);

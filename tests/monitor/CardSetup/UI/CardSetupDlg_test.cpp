@@ -220,6 +220,40 @@ TEST_F(CardTest, ClosingDestroysTheWindowAndTellsTheAddressBook) {
     }
 }
 
+// A first address too long for the list still shows that it is the default
+// one: the address is cut before "(默认)", and the whole line shows in a tip.
+TEST_F(CardTest, ALongDefaultAddressKeepsItsMarkInViewAndShowsWholeInATip) {
+    synctest::ExecSql(db,
+                      "INSERT INTO contact_self (id,cg_id,name,email) VALUES (8,2,'钱七',"
+                      "'qianqi.product.manager@yunfan-shanghai.com.cn;qq@qq.com');");
+    Open(8, false);
+    const std::u16string whole = u"qianqi.product.manager@yunfan-shanghai.com.cn(默认)";
+    ASSERT_EQ(AddressLines(), (std::vector<std::u16string>{whole, u"qq@qq.com"}));
+    CTreeCtrlSp& list = *card->Page(1).Addresses();
+    const std::u16string shown = list.ShownText(0);
+    const std::u16string_view end = u"…(默认)";
+    ASSERT_TRUE(shown.ends_with(end)) << synctest::N(shown);
+    const std::u16string_view head = std::u16string_view(shown).substr(0, shown.size() - end.size());
+    EXPECT_GE(head.size(), 10u) << "as much of the address as fits";
+    EXPECT_TRUE(whole.starts_with(head)) << synctest::N(shown);
+    EXPECT_LE(MeasureText(shown, list.GetFont()).cx, list.TextRect(0).Width());
+    EXPECT_EQ(list.ShownText(1), u"qq@qq.com");
+
+    const RECT box = list.TextRect(0);
+    MoveTo(list.GetSafeHwnd(), (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    Advance(600);
+    ASSERT_NE(list.CutTextTip(), nullptr);
+    EXPECT_TRUE(list.CutTextTip()->IsShown());
+    EXPECT_EQ(list.CutTextTip()->Text(), whole);
+    // The card with its tip, as a person sees them.
+    EXPECT_TRUE(CaptureWithPopups(card->GetSafeHwnd(), 20, list.CutTextTip()->GetSafeHwnd())
+                    .SavePng(ScreenshotPath(u"card_long_address.png")));
+    const RECT second = list.TextRect(1);
+    MoveTo(list.GetSafeHwnd(), (second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    Advance(600);
+    EXPECT_FALSE(list.CutTextTip()->IsShown()) << "an address that fits";
+}
+
 TEST_F(CardTest, ScreenshotsOfTheFivePages) {
     Open(7, true);
     const char16_t* names[] = {u"card_1_base.png", u"card_2_detail.png", u"card_3_company.png",
