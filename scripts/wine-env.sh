@@ -10,6 +10,20 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=zh_CN.UTF-8
 export TZ=Asia/Shanghai
 
+# A Chinese Windows draws the song face (宋体, SimSun) at 12 px from the bitmaps
+# the font carries, crisp and whole. A fresh prefix has no such font: Wine
+# draws the face with the host's CJK outlines, which at that size and without
+# smoothing lose strokes (通 came out as 证). The host's CJK family has a face
+# with bitmaps of those sizes; the song face's names are mapped to it.
+wine_fonts() {
+  local name
+  for name in 宋体 SimSun; do
+    timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" \
+      /d 'WenQuanYi Zen Hei Sharp' /f >/dev/null 2>&1
+  done
+  wineserver -w 2>/dev/null || true
+}
+
 wine_start() {
   # Wine takes its code page from the locale, which must exist on the machine.
   if ! locale -a 2>/dev/null | grep -i '^zh_CN\.utf-\?8$' >/dev/null; then
@@ -20,6 +34,7 @@ wine_start() {
     # wineboot returns while the server it started still shuts the new
     # prefix's services down; a server that persists can only be had after.
     wineserver -w 2>/dev/null || true
+    wine_fonts
   fi
   # A server that already runs for the prefix keeps running (-p then refuses).
   wineserver -p 600 2>/dev/null || true

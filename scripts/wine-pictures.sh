@@ -9,6 +9,11 @@
 # FUZZ percent in colour. The text is drawn with other fonts on each system
 # (Wine draws every Chinese face with one stand-in family), so text pixels
 # differ; frames, bands, controls and their places must not.
+# Pictures of a part of the desktop (a window with the popups over it and the
+# desktop around, or the whole desktop) are held to their size only, within
+# 2 pixels (a popup sized to its text): the desktop behind differs between
+# the systems (the simulated desktop's gradient, Wine's plain colour; its
+# work area keeps no task bar), so their pixels are shown, not counted.
 # Exit status 1 when a picture is missing its twin's size or differs more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +21,7 @@ win=${1:-build-win}/screenshots
 linux=${2:-build}/screenshots
 MAX_DIFF=${MAX_DIFF:-12}
 FUZZ=${FUZZ:-25}
+AREAS=" desktop_boxes.png login/login_list_open.png card_long_address.png "
 [ -d "$win" ] || { echo "pictures: no $win"; exit 1; }
 
 page="$win/side-by-side.html"
@@ -44,7 +50,14 @@ while IFS= read -r f; do
   size_w=$(identify -format '%wx%h' "$f")
   size_l=$(identify -format '%wx%h' "$twin")
   verdict=""
-  if [ "$size_w" != "$size_l" ]; then
+  if [[ $AREAS == *" $name "* ]]; then
+    dw=$(( ${size_w%x*} - ${size_l%x*} )); dh=$(( ${size_w#*x} - ${size_l#*x} ))
+    if [ "${dw#-}" -gt 2 ] || [ "${dh#-}" -gt 2 ]; then
+      verdict="size $size_w on Windows, $size_l on Linux"
+    else
+      echo "<tr><td colspan=2>$name: a part of the desktop, $size_w and $size_l (held to its size)</td></tr>" >>"$page"
+    fi
+  elif [ "$size_w" != "$size_l" ]; then
     verdict="size $size_w on Windows, $size_l on Linux"
   else
     total=$(( ${size_w%x*} * ${size_w#*x} ))

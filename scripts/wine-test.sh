@@ -37,6 +37,9 @@ echo "suites under Wine: $((t2 - t1)) s"
 echo "excluded under Wine (tests/wine-excluded.txt):"
 grep -E '^[A-Za-z]' tests/wine-excluded.txt | sed 's/^/  /'
 
+echo "== the windows' pictures under Wine against their Linux twins"
+bash scripts/wine-pictures.sh "$wine_dir" build
+
 echo "== the service in Wine's service control manager"
 bash scripts/wine-service.sh "$wine_dir"
 

@@ -57,10 +57,14 @@ target_sources(test_tools_quillnet PRIVATE
 # as on the simulated desktop. The address book's, the monitor's and the
 # compose windows' suites need the mail programs' stand-ins, which are
 # simulated-desktop programs for now: they stay on Linux.
+# They share the one X display, its focus and its foreground window: one
+# windowed test runs at a time.
 if(QN_DRAWS)
+  set(QN_TEST_PROPERTIES RESOURCE_LOCK qn_wine_display)
   foreach(folder Controls Account/UI CardSetup/UI AddressBookSync/UI)
     qn_wine_suite(monitor/${folder} qn_monitor)
   endforeach()
+  unset(QN_TEST_PROPERTIES)
 endif()
 
 # What the Wine stage builds: the suites and the programs they start.

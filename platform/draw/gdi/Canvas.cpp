@@ -155,7 +155,31 @@ void Canvas::AlphaBlend(const RECT& dst, const Bitmap& src, const RECT& srcRect,
 
     // A view of the source rectangle alone, its edges mirrored: stretched
     // bands must not pull in the pixels beside them, nor fade at the edges.
-    auto view = PixelView(src, s);
+    // Wine's GDI+ samples beyond the edges as transparent whatever the wrap
+    // mode (a light seam where a stretched band meets its neighbour): a
+    // stretch reads a copy with a border of the edge pixels repeated instead.
+    std::vector<uint32_t> bordered;
+    std::unique_ptr<Gdiplus::Bitmap> view;
+    Gdiplus::REAL from = 0;
+    if (same) {
+        view = PixelView(src, s);
+    } else {
+        const int bw = s.Width() + 2, bh = s.Height() + 2;
+        bordered.resize(size_t(bw) * size_t(bh));
+        const uint32_t* pixels = BitsOf(src);
+        ::GdiFlush();
+        for (int y = 0; y < bh; ++y) {
+            const int sy = std::clamp(s.top + y - 1, s.top, s.bottom - 1);
+            for (int x = 0; x < bw; ++x) {
+                const int sx = std::clamp(s.left + x - 1, s.left, s.right - 1);
+                bordered[size_t(y) * size_t(bw) + size_t(x)] =
+                    pixels[size_t(sy) * size_t(src.Width()) + size_t(sx)];
+            }
+        }
+        view = std::make_unique<Gdiplus::Bitmap>(bw, bh, bw * 4, PixelFormat32bppPARGB,
+                                                 reinterpret_cast<BYTE*>(bordered.data()));
+        from = 1;
+    }
     Gdiplus::ImageAttributes attributes;
     attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
     if (constantAlpha < 255) {
@@ -169,8 +193,8 @@ void Canvas::AlphaBlend(const RECT& dst, const Bitmap& src, const RECT& srcRect,
     g.DrawImage(view.get(),
                 Gdiplus::RectF(Gdiplus::REAL(dl), Gdiplus::REAL(dt), Gdiplus::REAL(dw),
                                Gdiplus::REAL(dh)),
-                0, 0, Gdiplus::REAL(s.Width()), Gdiplus::REAL(s.Height()), Gdiplus::UnitPixel,
-                &attributes);
+                from, from, Gdiplus::REAL(s.Width()), Gdiplus::REAL(s.Height()),
+                Gdiplus::UnitPixel, &attributes);
     if (!same) g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
 }
 
