@@ -1,6 +1,6 @@
 // The mail code's waits on the window system: the thread's queue is pumped,
 // and the reconnect pauses are thread timers on the window system's clock.
-#include "monitor/Mail/MessageWait.h"
+#include "monitor/Contracts/MessageWait.h"
 #include "platform/window/Window.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "monitor/Mail/MessageWait.h"
+#include "monitor/Contracts/MessageWait.h"
 #include "platform/Socket.h"
 
 class CBlockingSocket {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "monitor/Mail/MessageWait.h"
+#include "monitor/Contracts/MessageWait.h"
 #include "platform/Socket.h"
 
 struct ServerWaits {

@@ -1,7 +1,7 @@
 // What a thread that owns windows does while it waits on the network: it keeps
 // handling its messages, so that its windows stay alive and a request to end
 // is not lost. The mail code waits through this; the window system's side is
-// WindowMessageWait (monitor/Contracts).
+// WindowMessageWait, beside it.
 #pragma once
 
 #include <cstdint>
