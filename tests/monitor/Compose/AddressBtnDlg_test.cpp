@@ -248,6 +248,9 @@ TEST_F(AddressBtnDlgTest, AStalledComposeWindowStopsNeitherTheButtonsComingNorIt
     // A wheel turned over the button stays with the frame: the default handling
     // would pass it up to the stalled window and wait.
     EXPECT_TRUE(compose.Returns([&] { SendMessage(b->GetSafeHwnd(), WM_MOUSEWHEEL, 0, 0); }));
+    // Its timers keep it shown, aligned and repainted the while.
+    EXPECT_TRUE(compose.Returns([&] { Advance(1100); }));
+    EXPECT_EQ(ButtonOf(w.parent), b);
     EXPECT_TRUE(compose.Returns([&] { CloseAllButtons(); }));
     EXPECT_EQ(ButtonCount(), 0u);
 }
