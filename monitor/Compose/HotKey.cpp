@@ -1,5 +1,6 @@
 #include "monitor/Compose/HotKey.h"
 
+#include "monitor/Compose/OtherProgramWindow.h"
 #include "monitor/Files/Log.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"
@@ -71,8 +72,20 @@ bool RegisterMonitorHotKey(HWND hwnd, int& id, std::u16string_view text) {
 }
 
 void BringToFront(HWND hwnd) {
-    uint32_t foregroundThread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    const HWND foreground = GetForegroundWindow();
+    uint32_t foregroundThread = GetWindowThreadProcessId(foreground, nullptr);
     uint32_t me = CurrentThreadId();
+    // With the input attached, taking the activation waits for the window in
+    // front to let it go: one that does not answer would freeze the monitor.
+    // Without the attachment the switch may be refused (the task-bar button
+    // flashes), which is the lesser harm.
+    LRESULT ignored = 0;
+    if (foregroundThread && foregroundThread != me &&
+        !SendToOtherProgram(foreground, WM_NULL, 0, 0, ignored)) {
+        WRITE_LOGF(u"BringToFront foreground window %lld does not answer, input not attached\r\n",
+                   HandleToInt(foreground));
+        foregroundThread = 0;
+    }
     bool attached =
         foregroundThread && foregroundThread != me && AttachThreadInput(foregroundThread, me, true);
     SetForegroundWindow(hwnd);

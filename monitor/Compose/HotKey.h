@@ -20,5 +20,6 @@ std::u16string ReadHotKeyText();
 bool RegisterMonitorHotKey(plat::HWND hwnd, int& id, std::u16string_view text);
 
 // Makes the window the foreground window, attaching the foreground thread's
-// input to the calling thread for the switch.
+// input to the calling thread for the switch, unless the foreground window
+// does not answer in time.
 void BringToFront(plat::HWND hwnd);

@@ -1,5 +1,6 @@
 #include "monitor/Compose/RecipientWriter.h"
 
+#include "monitor/Compose/OtherProgramWindow.h"
 #include "monitor/Files/Log.h"
 #include "platform/Text.h"
 
@@ -13,29 +14,65 @@ std::u16string DisplayForm(const Recipient& r, ClientKind kind) {
     return r.name + u"<" + r.email + u">";
 }
 
-void Send(HWND field, UINT message, WPARAM w, const std::u16string& text) {
-    SendMessage(field, message, w, reinterpret_cast<LPARAM>(text.c_str()));
-}
+// One write pass into a compose window. Every message goes with a time-out;
+// after the first one that is not answered nothing more is sent, so a hung
+// window costs the user one time-out, and the pass reports the failure.
+class FieldWriter {
+public:
+    bool Answered() const { return m_answered; }
 
-void CaretToEnd(HWND field) { SendMessage(field, EM_SETSEL, WPARAM(intptr_t(-1)), -1); }
+    void Append(HWND field, const std::u16string& text) {
+        bool separate = false;
+        if (!NeedsSeparator(field, separate)) return;
+        CaretToEnd(field);
+        Insert(field, separate ? u";" + text : text);
+    }
 
-// Old and new recipients end up separated by exactly one ";", whatever the
-// program: text glued to an address that has no ";" would make one bad address.
-bool NeedsSeparator(HWND field) {
-    std::u16string current = GetWindowText(field);
-    return !current.empty() && current.back() != u';';
-}
+    void ReplaceAll(HWND field, const std::u16string& text) {
+        Send(field, EM_SETSEL, 0, -1);
+        Insert(field, text);
+    }
 
-void Append(HWND field, const std::u16string& text) {
-    bool separate = NeedsSeparator(field);
-    CaretToEnd(field);
-    Send(field, EM_REPLACESEL, 0, separate ? u";" + text : text);
-}
+    // Foxmail 7's Unicode fields take each recipient as an insertion of its own.
+    void AppendEach(HWND field, const std::vector<Recipient>& list) {
+        bool separate = false;
+        if (!NeedsSeparator(field, separate)) return;
+        CaretToEnd(field);
+        if (separate) Insert(field, u";");
+        for (const Recipient& r : list) {
+            Insert(field, DisplayForm(r, ClientKind::Foxmail7));
+            Insert(field, u";");
+            CaretToEnd(field);
+        }
+    }
 
-void ReplaceAll(HWND field, const std::u16string& text) {
-    SendMessage(field, EM_SETSEL, 0, -1);
-    Send(field, EM_REPLACESEL, 0, text);
-}
+    void Send(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+        LRESULT ignored = 0;
+        if (m_answered) m_answered = SendToOtherProgram(w, message, wParam, lParam, ignored);
+    }
+
+private:
+    void Insert(HWND field, const std::u16string& text) {
+        if (m_answered) m_answered = SendTextToOtherProgram(field, EM_REPLACESEL, 0, text);
+    }
+
+    void CaretToEnd(HWND field) { Send(field, EM_SETSEL, WPARAM(intptr_t(-1)), -1); }
+
+    // Old and new recipients end up separated by exactly one ";", whatever the
+    // program: text glued to an address that has no ";" would make one bad
+    // address. The field is asked for its text, since the system does not
+    // give another program's edit text any other way. False when it did not
+    // answer.
+    bool NeedsSeparator(HWND field, bool& separate) {
+        if (!m_answered) return false;
+        std::optional<std::u16string> current = ReadOtherProgramText(field);
+        if (!current) return m_answered = false;
+        separate = !current->empty() && current->back() != u';';
+        return true;
+    }
+
+    bool m_answered = true;
+};
 
 // A field found by its class. Its caption is its text, so a field that
 // already holds recipients must be found as well as an empty one.
@@ -50,51 +87,42 @@ struct Texts {
     std::u16string toShow, ccShow, bccShow, toAddr, ccAddr, bccAddr;
 };
 
-void WriteFoxmail0(HWND anchor, const Texts& t) {
+void WriteFoxmail0(FieldWriter& w, HWND anchor, const Texts& t) {
     HWND p = GetParent(anchor);
     HWND f1 = Field(p, nullptr, u"TZRichEdit");
     if (!f1) return;
-    if (!t.bccShow.empty() && IsWindowVisible(f1)) Append(f1, t.bccShow);
+    if (!t.bccShow.empty() && IsWindowVisible(f1)) w.Append(f1, t.bccShow);
     HWND f2 = Field(p, f1, u"TZRichEdit");
     if (!f2) return;
-    if (!t.ccShow.empty()) Append(f2, t.ccShow);
+    if (!t.ccShow.empty()) w.Append(f2, t.ccShow);
     HWND f3 = Field(p, f2, u"TZRichEdit");
     if (!f3) return;
-    if (!t.toShow.empty()) Append(f3, t.toShow);
+    if (!t.toShow.empty()) w.Append(f3, t.toShow);
 }
 
-void WriteFoxmail1(HWND anchor, const Texts& t) {
+void WriteFoxmail1(FieldWriter& w, HWND anchor, const Texts& t) {
     HWND f1 = Field(GetParent(anchor), nullptr, u"TZRichEdit");
     if (!f1) return;
     HWND last = GetWindow(f1, GW_HWNDLAST);
     if (!last) return;
-    if (!t.toAddr.empty()) Append(last, t.toAddr);
+    if (!t.toAddr.empty()) w.Append(last, t.toAddr);
     HWND l2 = Prev(last);
     if (!l2) return;
-    if (!t.ccAddr.empty()) Append(l2, t.ccAddr);
+    if (!t.ccAddr.empty()) w.Append(l2, t.ccAddr);
     HWND l3 = Prev(l2);
     if (!l3) return;
-    if (l3 != f1 && !t.bccAddr.empty() && IsWindowVisible(l3)) Append(l3, t.bccAddr);
+    if (l3 != f1 && !t.bccAddr.empty() && IsWindowVisible(l3)) w.Append(l3, t.bccAddr);
 }
 
-// Foxmail 7's Unicode fields take each recipient as an insertion of its own.
-void WriteFoxmail7Field(HWND field, bool unicode, const std::vector<Recipient>& list,
-                        const std::u16string& addresses) {
-    bool separate = NeedsSeparator(field);
-    CaretToEnd(field);
-    if (!unicode) {
-        Send(field, EM_REPLACESEL, 0, separate ? u";" + addresses : addresses);
-        return;
-    }
-    if (separate) Send(field, EM_REPLACESEL, 0, u";");
-    for (const Recipient& r : list) {
-        Send(field, EM_REPLACESEL, 0, DisplayForm(r, ClientKind::Foxmail7));
-        Send(field, EM_REPLACESEL, 0, u";");
-        CaretToEnd(field);
-    }
+void WriteFoxmail7Field(FieldWriter& w, HWND field, bool unicode,
+                        const std::vector<Recipient>& list, const std::u16string& addresses) {
+    if (unicode)
+        w.AppendEach(field, list);
+    else
+        w.Append(field, addresses);
 }
 
-void WriteFoxmail7(HWND anchor, const ComposeRecipients& lists, const Texts& t) {
+void WriteFoxmail7(FieldWriter& w, HWND anchor, const ComposeRecipients& lists, const Texts& t) {
     bool unicode = true;
     HWND f1 = Field(anchor, nullptr, u"TFMZRichEdit.UnicodeClass");
     if (!f1) {
@@ -103,50 +131,50 @@ void WriteFoxmail7(HWND anchor, const ComposeRecipients& lists, const Texts& t) 
     }
     if (!f1) return;
     if (!lists.bcc.empty() && IsWindowVisible(f1))
-        WriteFoxmail7Field(f1, unicode, lists.bcc, t.bccAddr);
+        WriteFoxmail7Field(w, f1, unicode, lists.bcc, t.bccAddr);
     HWND f2 = Next(f1);
     if (!f2) return;
-    if (!lists.cc.empty()) WriteFoxmail7Field(f2, unicode, lists.cc, t.ccAddr);
+    if (!lists.cc.empty()) WriteFoxmail7Field(w, f2, unicode, lists.cc, t.ccAddr);
     HWND f3 = Next(f2);
     if (!f3) return;
-    if (!lists.to.empty()) WriteFoxmail7Field(f3, unicode, lists.to, t.toAddr);
+    if (!lists.to.empty()) WriteFoxmail7Field(w, f3, unicode, lists.to, t.toAddr);
 }
 
-void WriteFlashMail(HWND anchor, const Texts& t) {
+void WriteFlashMail(FieldWriter& w, HWND anchor, const Texts& t) {
     if (!anchor) return;
     if (HWND n = FindWindowEx(anchor, nullptr, u"NxAttachView", u"NxAttachView")) {
         HWND to = Next(n);
-        if (to && !t.toShow.empty()) Append(to, t.toShow);
+        if (to && !t.toShow.empty()) w.Append(to, t.toShow);
     }
     HWND m = FindWindowEx(anchor, nullptr, u"NeMenuBarClass", u"");
     HWND bcc = Prev(m);
     if (!bcc) return;
-    if (!t.bccShow.empty() && IsWindowVisible(bcc)) Append(bcc, t.bccShow);
+    if (!t.bccShow.empty() && IsWindowVisible(bcc)) w.Append(bcc, t.bccShow);
     HWND cc = Prev(bcc);
     if (!cc) return;
-    if (!t.ccShow.empty() && IsWindowVisible(cc)) Append(cc, t.ccShow);
+    if (!t.ccShow.empty() && IsWindowVisible(cc)) w.Append(cc, t.ccShow);
 }
 
-void WriteOutlookExpress(HWND anchor, const Texts& t) {
+void WriteOutlookExpress(FieldWriter& w, HWND anchor, const Texts& t) {
     HWND e1 = Field(anchor, nullptr, u"RichEdit20W");
     if (!e1) return;
     int id = GetDlgCtrlID(e1);
     if (id == 1026) {
-        if (!t.bccShow.empty() && IsWindowVisible(e1)) Append(e1, t.bccShow);
+        if (!t.bccShow.empty() && IsWindowVisible(e1)) w.Append(e1, t.bccShow);
         HWND e2 = Field(anchor, e1, u"RichEdit20W");
         if (!e2) return;
-        if (!t.toShow.empty()) Append(e2, t.toShow);
+        if (!t.toShow.empty()) w.Append(e2, t.toShow);
         HWND cc = Next(e2);
         if (!cc) return;
-        if (!t.ccShow.empty()) Append(cc, t.ccShow);
+        if (!t.ccShow.empty()) w.Append(cc, t.ccShow);
     } else if (id == 1001) {
-        if (!t.toShow.empty()) Append(e1, t.toShow);
+        if (!t.toShow.empty()) w.Append(e1, t.toShow);
         HWND cc = Next(e1);
         if (!cc) return;
-        if (!t.ccShow.empty()) Append(cc, t.ccShow);
+        if (!t.ccShow.empty()) w.Append(cc, t.ccShow);
         HWND bcc = Next(cc);
         if (!bcc) return;
-        if (!t.bccShow.empty()) Append(bcc, t.bccShow);
+        if (!t.bccShow.empty()) w.Append(bcc, t.bccShow);
     }
 }
 
@@ -166,7 +194,7 @@ HWND FieldAfterCaption(HWND dialog, Captions captions, bool& found) {
 
 // A hidden Bcc row of Outlook 2007 and later is opened by clicking its ribbon
 // command; the clicks are posted and land after the field was already filled.
-void ClickBccOnRibbon(HWND anchor, ClientKind kind) {
+void ClickBccOnRibbon(FieldWriter& writer, HWND anchor, ClientKind kind) {
     HWND root = GetAncestor(anchor, GA_ROOT);
     HWND w = root ? FindWindowEx(root, nullptr, u"MsoCommandBarDock", u"MsoDockTop") : nullptr;
     while (w && !EqualsNoCase(GetClassName(w), u"NetUIHWND")) w = GetWindow(w, GW_CHILD);
@@ -185,31 +213,31 @@ void ClickBccOnRibbon(HWND anchor, ClientKind kind) {
     for (const Click& c : kind == ClientKind::Outlook2007 ? k2007 : kLater)
         PostMessage(w, c.message, c.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
                     MAKELPARAM(c.x, c.y));
-    SendMessage(w, WM_CAPTURECHANGED, 0, 0);
+    writer.Send(w, WM_CAPTURECHANGED, 0, 0);
 }
 
-void WriteEnvelope(HWND anchor, ClientKind kind, const Texts& t) {
+void WriteEnvelope(FieldWriter& w, HWND anchor, ClientKind kind, const Texts& t) {
     HWND d = anchor ? GetParent(anchor) : nullptr;
     if (!d) return;
     bool found;
     HWND to = FieldAfterCaption(d, {u"必需", u"收件人", u"收件者", u"To"}, found);
     if (found && !t.toShow.empty()) {
         if (!to) return;
-        Append(to, t.toShow);
+        w.Append(to, t.toShow);
     }
     HWND cc = FieldAfterCaption(d, {u"可选", u"抄送", u"副本", u"Cc"}, found);
     if (found && !t.ccShow.empty()) {
         if (!cc) return;
-        Append(cc, t.ccShow);
+        w.Append(cc, t.ccShow);
     }
     HWND bcc = FieldAfterCaption(d, {u"密件抄送", u"密件副本", u"Bcc"}, found);
     if (!found || !bcc || t.bccShow.empty()) return;
     if (IsWindowVisible(bcc)) {
-        Append(bcc, t.bccShow);
+        w.Append(bcc, t.bccShow);
         return;
     }
-    if (ToInt(kind) >= ToInt(ClientKind::Outlook2007)) ClickBccOnRibbon(anchor, kind);
-    ReplaceAll(bcc, t.bccShow);
+    if (ToInt(kind) >= ToInt(ClientKind::Outlook2007)) ClickBccOnRibbon(w, anchor, kind);
+    w.ReplaceAll(bcc, t.bccShow);
 }
 
 }  // namespace
@@ -226,30 +254,32 @@ std::u16string AddressText(const std::vector<Recipient>& list) {
     return text;
 }
 
-void WriteRecipients(const ComposeTarget& target, const ComposeRecipients& lists) {
+bool WriteRecipients(const ComposeTarget& target, const ComposeRecipients& lists) {
     const HWND anchor = target.anchor;
     const ClientKind kind = target.kind;
-    if (kind == ClientKind::None) return;
+    if (kind == ClientKind::None) return true;
+    FieldWriter writer;
     Texts t{DisplayText(lists.to, kind), DisplayText(lists.cc, kind), DisplayText(lists.bcc, kind),
             AddressText(lists.to),       AddressText(lists.cc),       AddressText(lists.bcc)};
     switch (kind) {
         case ClientKind::FoxmailOld:
-            WriteFoxmail0(anchor, t);
+            WriteFoxmail0(writer, anchor, t);
             break;
         case ClientKind::Foxmail:
-            WriteFoxmail1(anchor, t);
+            WriteFoxmail1(writer, anchor, t);
             break;
         case ClientKind::Foxmail7:
-            WriteFoxmail7(anchor, lists, t);
+            WriteFoxmail7(writer, anchor, lists, t);
             break;
         case ClientKind::FlashMail:
-            WriteFlashMail(anchor, t);
+            WriteFlashMail(writer, anchor, t);
             break;
         case ClientKind::OutlookExpress:
-            WriteOutlookExpress(anchor, t);
+            WriteOutlookExpress(writer, anchor, t);
             break;
         default:
-            WriteEnvelope(anchor, kind, t);
+            WriteEnvelope(writer, anchor, kind, t);
             break;
     }
+    return writer.Answered();
 }

@@ -25,5 +25,7 @@ std::u16string DisplayText(const std::vector<Recipient>& list, ClientKind kind);
 std::u16string AddressText(const std::vector<Recipient>& list);
 
 // Writes the lists into the target's fields by the rules of its client kind
-// (None writes nothing). A field whose list is empty is not touched.
-void WriteRecipients(const ComposeTarget& target, const ComposeRecipients& lists);
+// (None writes nothing). A field whose list is empty is not touched. False
+// when the compose window did not answer a message in time: writing stopped
+// there, and the log says which message.
+bool WriteRecipients(const ComposeTarget& target, const ComposeRecipients& lists);

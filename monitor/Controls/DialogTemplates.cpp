@@ -31,7 +31,9 @@ void RegisterMonitorDialogTemplates() {
             {IDD_SRVSET, 330, 300, popup, 0, u"服务器设置"},
             {IDD_PROGRESS, 290, 140, popup, 0, u"同步web联系人"},
             {IDD_NULLDLG, 10, 10, WS_POPUP, WS_EX_TOOLWINDOW, u"AB_NULLDLG"},
-            {IDD_ADDRESSBTN, 23, 23, WS_CHILD | WS_CLIPSIBLINGS, 0, u"KX联系人"},
+            // A child of another program's window: WM_PARENTNOTIFY would be
+            // sent to that program, and wait for it, as the button comes and goes.
+            {IDD_ADDRESSBTN, 23, 23, WS_CHILD | WS_CLIPSIBLINGS, WS_EX_NOPARENTNOTIFY, u"KX联系人"},
         };
         for (const auto& t : templates) RegisterDialogTemplate(t);
     });

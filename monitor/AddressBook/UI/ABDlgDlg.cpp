@@ -796,7 +796,11 @@ void CABDlgDlg::PressLetter(int id) {
 void CABDlgDlg::OnConfirm() {
     CloseCoveringWindows();
     if (m_guard.StillValid()) {
-        WriteRecipients(m_target, m_recipients.ForWriter());
+        // A write that fails goes the way of a vanished compose window: the
+        // log says so and the book hides as after any "确定".
+        if (!WriteRecipients(m_target, m_recipients.ForWriter()))
+            WRITE_LOGF(u"OnBnClickedOk compose window %lld does not answer, writing stopped \r\n",
+                       HandleToInt(m_target.anchor));
     } else if (m_target.kind != ClientKind::None) {
         WRITE_LOGF(u"OnBnClickedOk compose window %lld is gone, nothing written \r\n",
                    HandleToInt(m_target.anchor));

@@ -8,6 +8,7 @@
 #include "platform/window/TestDesktop.h"
 #include "platform/window/Screenshot.h"
 #include "support/MonitorTestSupport.h"
+#include "support/fixtures/ComposeThread.h"
 
 using namespace plat;
 using qnfix::ComposeOptions;
@@ -235,3 +236,21 @@ TEST_F(AddressBtnDlgTest, Screenshots) {
 }
 
 }  // namespace
+
+TEST_F(AddressBtnDlgTest, AStalledComposeWindowStopsNeitherTheButtonsComingNorItsGoing) {
+    qntest::ComposeThread compose(desk, ClientKind::Outlook2013);
+    const ComposeWindow& w = compose.Window();
+    compose.Stall();
+    CAddressBtnDlg* b = nullptr;
+    EXPECT_TRUE(compose.Returns([&] { b = Attach(w); }));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetParent(b->GetSafeHwnd()), w.parent);
+    // A wheel turned over the button stays with the frame: the default handling
+    // would pass it up to the stalled window and wait.
+    EXPECT_TRUE(compose.Returns([&] { SendMessage(b->GetSafeHwnd(), WM_MOUSEWHEEL, 0, 0); }));
+    // Its timers keep it shown, aligned and repainted the while.
+    EXPECT_TRUE(compose.Returns([&] { Advance(1100); }));
+    EXPECT_EQ(ButtonOf(w.parent), b);
+    EXPECT_TRUE(compose.Returns([&] { CloseAllButtons(); }));
+    EXPECT_EQ(ButtonCount(), 0u);
+}

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "support/DetectTestSupport.h"
+#include "support/fixtures/ComposeThread.h"
 #include "monitor/Compose/HotKey.h"
 #include "platform/window/TestDesktop.h"
 #include "platform/Sync.h"
@@ -73,23 +74,50 @@ TEST_F(DetectTest, AFailedRegistrationIsLoggedAndLeavesNoHotKey) {
     EXPECT_FALSE(PressHotKey(MOD_CONTROL, 'K'));
 }
 
+namespace {
+
+// Another program's window in front, on a thread of its own that takes its
+// messages, or not when it is `stalled`.
+class OtherProgramInFront {
+public:
+    explicit OtherProgramInFront(bool stalled)
+        : m_thread([this, stalled] {
+              Window w;
+              CREATESTRUCT cs;
+              cs.className = u"Other";
+              cs.style = WS_POPUP | WS_VISIBLE;
+              cs.cx = cs.cy = 10;
+              WindowProcessScope inOther(4242);
+              m_made.set_value(w.Create(cs));
+              auto done = m_done.get_future();
+              while (done.wait_for(std::chrono::milliseconds(stalled ? 1000 : 0)) !=
+                     std::future_status::ready)
+                  if (!stalled) {
+                      WaitMessage(20);
+                      PumpWaitingMessages();
+                  }
+          }),
+          m_window(m_made.get_future().get()) {}
+    ~OtherProgramInFront() {
+        m_done.set_value();
+        m_thread.join();
+    }
+    HWND Handle() const { return m_window; }
+
+private:
+    std::promise<HWND> m_made;
+    std::promise<void> m_done;
+    std::thread m_thread;
+    HWND m_window;
+};
+
+}  // namespace
+
 TEST_F(DetectTest, BringToFrontPassesTheForegroundLockThroughAttachedInput) {
     Window mine;
     HWND me = mine.CreateEx(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr);
-    std::promise<HWND> made;
-    std::promise<void> done;
-    std::thread other([&] {
-        Window w;
-        // Another program's window, in front.
-        CREATESTRUCT cs;
-        cs.className = u"Other";
-        cs.style = WS_POPUP | WS_VISIBLE;
-        cs.cx = cs.cy = 10;
-        WindowProcessScope inOther(4242);
-        made.set_value(w.Create(cs));
-        done.get_future().wait();
-    });
-    HWND theirs = made.get_future().get();
+    OtherProgramInFront other(false);
+    HWND theirs = other.Handle();
     ASSERT_TRUE(SetForegroundWindow(theirs));
     SetForegroundLock(true);
     EXPECT_FALSE(SetForegroundWindow(me));
@@ -98,6 +126,17 @@ TEST_F(DetectTest, BringToFrontPassesTheForegroundLockThroughAttachedInput) {
     // The input is detached again afterwards.
     EXPECT_FALSE(
         AttachThreadInput(GetWindowThreadProcessId(theirs, nullptr), CurrentThreadId(), false));
-    done.set_value();
-    other.join();
+}
+
+TEST_F(DetectTest, BringToFrontDoesNotAttachToAWindowInFrontThatDoesNotAnswer) {
+    qntest::ShortOtherProgramTimeout shortTimeout;
+    Window mine;
+    HWND me = mine.CreateEx(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr);
+    OtherProgramInFront other(true);
+    ASSERT_TRUE(SetForegroundWindow(other.Handle()));
+    SetForegroundLock(true);
+    BringToFront(me);
+    EXPECT_EQ(GetForegroundWindow(), other.Handle());
+    EXPECT_TRUE(IsWindowFlashing(me)) << "the switch was refused, as without the attachment";
+    EXPECT_TRUE(LogHas("does not answer, input not attached"));
 }

@@ -1,6 +1,7 @@
 // The recipient writer over the compose windows of every client kind.
 #include "support/DetectTestSupport.h"
 #include "monitor/Compose/RecipientWriter.h"
+#include "support/fixtures/ComposeThread.h"
 
 using namespace plat;
 using mailprog::ComposeOptions;
@@ -287,4 +288,49 @@ TEST_F(DetectTest, NothingIsWrittenForOtherKindsOrAClosedComposeWindow) {
     WriteRecipients({w.anchor, ClientKind::Outlook2013}, AllThree());  // gone: nothing to find
     EXPECT_FALSE(IsWindow(to));
     WriteRecipients({nullptr, ClientKind::FlashMail}, AllThree());
+}
+
+TEST_F(DetectTest, AComposeWindowOfAnotherThreadGetsTheRecipientsAfterItsOwnText) {
+    for (int kind : {2, 4, 8}) {
+        SCOPED_TRACE(kind);
+        qntest::ComposeThread compose(desk, ClientKindOf(kind));
+        const ComposeWindow& w = compose.Window();
+        Fill(w.to, u"a@x.cn");
+        EXPECT_TRUE(WriteRecipients({w.anchor, ClientKindOf(kind)}, {{kLi}, {kZhang}, {}}));
+        EXPECT_EQ(GetWindowText(w.to), kind == 2 ? u"a@x.cn;\"李四\"<li@corvane.cn>;"
+                                                 : u"a@x.cn;李四<li@corvane.cn>;");
+        EXPECT_NE(GetWindowText(w.cc), u"");
+    }
+}
+
+TEST_F(DetectTest, AStalledComposeWindowFailsTheWriteAtTheFirstSendAndGetsNothing) {
+    struct Case {
+        const char* name;
+        int kind;
+        bool bccVisible;
+        ComposeRecipients lists;
+    };
+    const Case kCases[] = {
+        {"Foxmail 7, one insertion per recipient", 2, true, AllThree()},
+        {"FlashMail", 3, true, AllThree()},
+        {"Outlook 2013", 8, true, AllThree()},
+        {"Outlook 2013, hidden Bcc opened on the ribbon", 8, false, {{}, {}, {kChen}}},
+    };
+    qntest::ShortOtherProgramTimeout shortTimeout;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ComposeOptions o;
+        o.bccVisible = c.bccVisible;
+        qntest::ComposeThread compose(desk, ClientKindOf(c.kind), o);
+        const ComposeWindow& w = compose.Window();
+        const size_t before = LogCount("no answer within 300 ms");
+        compose.Stall();
+        bool written = true;
+        EXPECT_TRUE(compose.Returns(
+            [&] { written = WriteRecipients({w.anchor, ClientKindOf(c.kind)}, c.lists); }));
+        EXPECT_FALSE(written);
+        EXPECT_EQ(LogCount("no answer within 300 ms"), before + 1) << "one send waited, no more";
+        compose.Resume();
+        for (HWND field : {w.to, w.cc, w.bcc}) EXPECT_EQ(GetWindowText(field), u"");
+    }
 }

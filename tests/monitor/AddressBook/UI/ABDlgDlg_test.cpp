@@ -11,6 +11,7 @@
 #include "platform/window/Screenshot.h"
 #include "platform/window/WindowDefs.h"
 #include "support/BookWindowSupport.h"
+#include "support/fixtures/ComposeThread.h"
 #include "support/WindowIcons.h"
 
 using namespace plat;
@@ -436,6 +437,32 @@ TEST_F(BookTest, ConfirmWritesNothingWhenTheComposeWindowIsGone) {
     ShowWindow(compose.top, SW_HIDE);
     ClickElement(kBookConfirm);
     EXPECT_EQ(GetWindowText(compose.to), u"");
+}
+
+TEST_F(BookTest, ConfirmIntoAStalledComposeWindowFailsWithALogLineAndTheBookStillWorks) {
+    qntest::ShortOtherProgramTimeout shortTimeout;
+    {
+        qntest::ComposeThread stalled(desk, ClientKind::Outlook2013);
+        book->SetComposeTarget({stalled.Window().anchor, ClientKind::Outlook2013});
+        book->ShowBook();
+        Pump();
+        DoubleClickRow(book->ContactList(), RowOf(u"王伟"));
+        stalled.Stall();
+        EXPECT_TRUE(stalled.Returns([&] { ClickElement(kBookConfirm); }));
+        EXPECT_FALSE(IsWindowVisible(H()));
+        EXPECT_EQ(ToInt(book->Target().kind), -1);
+        EXPECT_NE(m_folder.LogUtf8().find("does not answer, writing stopped"), std::string::npos);
+        stalled.Resume();
+        EXPECT_EQ(GetWindowText(stalled.Window().to), u"");
+    }
+
+    // The next compose window, answering, gets its recipients.
+    OpenFor(8);
+    EXPECT_TRUE(IsWindowVisible(H()));
+    DoubleClickRow(book->ContactList(), RowOf(u"王伟"));
+    ClickElement(kBookConfirm);
+    EXPECT_EQ(GetWindowText(compose.to), u"王伟<laowang@qq.com>;");
+    EXPECT_FALSE(IsWindowVisible(H()));
 }
 
 TEST_F(BookTest, ClosingTheComposeWindowHidesTheBookWithinHalfASecond) {
