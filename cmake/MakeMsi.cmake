@@ -18,6 +18,9 @@ foreach(arg STAGE OUT VERSION)
     message(FATAL_ERROR "MakeMsi.cmake needs -D${arg}=")
   endif()
 endforeach()
+# wixl runs in the program folder: the paths given are made absolute first.
+get_filename_component(STAGE ${STAGE} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+get_filename_component(OUT ${OUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
 set(runtime_folders account http temp conf)
 # The journal is installed too: with the persistent journal the monitor's
 # store uses, it is the only other file SQLite writes beside login.db.

@@ -4,8 +4,9 @@
 # prefix of its own: installs it with msiexec, sees the program files and the
 # service (running, automatic); writes what the monitor writes at run time;
 # installs a newer version over it (major upgrade) and sees the service back,
-# the new program files and the user's data kept; uninstalls it and sees the
-# service and the program files gone. Fails on any difference.
+# the new program files and the user's data kept; sees the older version
+# refused over it; uninstalls it and sees the service and the program files
+# gone. Fails on any difference. Takes about 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 win_dir=${1:-build-win}
@@ -163,7 +164,7 @@ EOF
 check_tables "$msi" "$version" || fail "the tables of $msi"
 
 echo "== a newer version of the same program folder"
-work=$win_dir/msi-test
+work=$(realpath -m "$win_dir/msi-test")
 rm -rf "$work/stage-next"
 mkdir -p "$work"
 cp -a "$stage" "$work/stage-next"
@@ -290,6 +291,15 @@ same_files "$work/stage-next" user
 [ "$(products)" -eq 1 ] || fail "$(products) products installed after the upgrade, expected 1"
 (cd "$folder" && sha256sum --quiet -c "$work/user-data.sha256") || fail "the user's data changed"
 echo "user's data kept: $(cut -c67- "$work/user-data.sha256" | tr '\n' ' ')"
+
+echo "== the older version over the newer one: refused"
+rc=0
+timeout 300 wine msiexec /i "$(winpath "$msi")" /qn >"$work/msiexec.log" 2>&1 </dev/null || rc=$?
+[ "$rc" -ne 0 ] || fail "msiexec installed $version over $next_version"
+[ "$(cat "$folder/version.txt")" = "$next_version" ] || fail "version.txt is not $next_version after the refusal"
+[ "$(products)" -eq 1 ] || fail "$(products) products installed after the refusal, expected 1"
+wait_state RUNNING || fail "service state '$(state)' after the refusal, expected RUNNING"
+echo "refused with exit code $rc; $next_version stays"
 
 echo "== uninstall"
 msiexec /x "$next_msi"
