@@ -315,3 +315,6 @@ done <"$work/expected.txt"
 [ "$(products)" -eq 0 ] || fail "the product is still registered"
 (cd "$folder" && sha256sum --quiet -c "$work/user-data.sha256") || fail "the user's data went with the uninstall"
 echo "service and program files gone; left for the user: $(cd "$folder" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')"
+# The prefix (0.7 GB) is kept only when something failed, to look into.
+wine_stop
+rm -rf "$work/wine"
