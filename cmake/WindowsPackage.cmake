@@ -31,3 +31,17 @@ add_custom_target(qn_package
   DEPENDS ${QN_PACKAGED_PROGRAMS} qn_skin qn_template_dbs
   COMMENT "Packing ${QN_PACKAGE}"
   VERBATIM)
+
+# The installer of the same files (cmake/MakeMsi.cmake, packaging/): the zip
+# unpacked and built into an MSI with wixl; scripts/win-msi.sh tests it.
+set(QN_MSI ${CMAKE_BINARY_DIR}/Quillnet-win64.msi)
+set(msi_stage ${CMAKE_BINARY_DIR}/msi-stage)
+add_custom_target(qn_msi
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${msi_stage}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${msi_stage}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${msi_stage} ${CMAKE_COMMAND} -E tar xf ${QN_PACKAGE}
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${msi_stage} -DOUT=${QN_MSI} -DVERSION=${PROJECT_VERSION}
+          -P ${CMAKE_SOURCE_DIR}/cmake/MakeMsi.cmake
+  COMMENT "Building ${QN_MSI}"
+  VERBATIM)
+add_dependencies(qn_msi qn_package)

@@ -23,6 +23,8 @@ WINDOWS_PACKAGES=(
 # stacking) and a compositor (per-pixel alpha), pictures, and Mesa's drivers
 # that Wine's window layer loads.
 WINDOWS_PACKAGES+=(openbox xcompmgr x11-utils imagemagick libgl1-mesa-dri)
+# The installer: built with wixl, its tables read with msitools' msiinfo.
+WINDOWS_PACKAGES+=(wixl msitools)
 command -v npm >/dev/null || WINDOWS_PACKAGES+=(npm)
 
 SUDO=""

@@ -2,7 +2,8 @@
 # wine-test.sh [DIR]: the Windows stage after scripts/win-build.sh: the suites
 # under Wine (against mailsim on the Linux side, through scripts/mailsim-relay.py),
 # the launcher service in Wine's service control manager, quillnet.exe signin
-# against the Linux build's Address.db, and the zip package. Prints the figures.
+# against the Linux build's Address.db, the zip package and the installer made
+# of it (scripts/win-msi.sh). Prints the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 wine_dir=${1:-build-win}
@@ -49,4 +50,7 @@ bash scripts/wine-signin.sh "$wine_dir"
 echo "== the package"
 cmake --build "$wine_dir" --target qn_package | grep -v '^\[' || true
 python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); print(len(z.namelist()), "entries"); print("\n".join("  " + n for n in z.namelist() if n.count("/") <= 1))' "$wine_dir/Quillnet-win64.zip"
+
+echo "== the installer: install, upgrade and uninstall in a prefix of its own"
+bash scripts/win-msi.sh "$wine_dir"
 echo "Windows stage: $(($(date +%s) - t0)) s"
