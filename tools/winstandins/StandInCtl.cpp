@@ -1,78 +1,108 @@
 // standin-ctl: what a script asks of the windows on the screen from outside,
-// as a console program in the same session:
+// as a console program in the same session. A window is named by its class
+// and, optionally, its title; it is looked for among the visible top-level
+// windows and their descendants.
 //
-//   standin-ctl wait CLASS [SECONDS]   waits for a visible top-level window of
-//                                      that class; prints its handle
-//   standin-ctl gone CLASS [SECONDS]   waits until none is visible
-//   standin-ctl rect CLASS             prints its screen rectangle:
-//                                      "LEFT TOP RIGHT BOTTOM"
-//   standin-ctl report CLASS           asks a stand-in mail program's compose
-//                                      window to write its fields' report
-//   standin-ctl foreground             prints the foreground window's class
+//   standin-ctl wait SECONDS CLASS [TITLE]   waits until it is there; prints its handle
+//   standin-ctl gone SECONDS CLASS [TITLE]   waits until it is not
+//   standin-ctl rect CLASS [TITLE]           prints its screen rectangle:
+//                                            "LEFT TOP RIGHT BOTTOM"
+//   standin-ctl report CLASS                 asks a stand-in mail program's compose
+//                                            window to write its fields' report
+//   standin-ctl foreground                   prints the foreground window's class
+//                                            and title
 //
 // Exit status 0 on success, 1 when the window is not there (or did not
 // answer), 2 for a wrong command line.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
 #include "platform/Text.h"
 #include "platform/window/Window.h"
 #include "tools/winstandins/ReportMessage.h"
+#include "tools/winstandins/WideArguments.h"
 
 namespace {
 
 using plat::HWND;
 
-HWND VisibleTop(const std::u16string& cls) {
-    for (HWND h = plat::FindWindowEx(nullptr, nullptr, cls.c_str(), nullptr); h;
-         h = plat::FindWindowEx(nullptr, h, cls.c_str(), nullptr))
-        if (plat::IsWindowVisible(h)) return h;
+struct Name {
+    std::u16string cls;
+    std::u16string title;
+    bool anyTitle = true;
+};
+
+bool Matches(HWND h, const Name& n) {
+    return plat::EqualsNoCase(plat::GetClassName(h), n.cls) &&
+           (n.anyTitle || plat::GetWindowText(h) == n.title);
+}
+
+// Depth first, in z-order, visible windows only.
+HWND FindIn(HWND parent, const Name& n) {
+    for (HWND h = plat::GetWindow(parent, plat::GW_CHILD); h; h = plat::GetWindow(h, plat::GW_HWNDNEXT)) {
+        if (!plat::IsWindowVisible(h)) continue;
+        if (Matches(h, n)) return h;
+        if (HWND inside = FindIn(h, n)) return inside;
+    }
     return nullptr;
 }
 
-// Waits until the window is there (or gone); false on time-out.
-bool WaitFor(const std::u16string& cls, bool present, double seconds, HWND& found) {
+HWND Find(const Name& n) { return FindIn(plat::GetDesktopWindow(), n); }
+
+bool WaitFor(const Name& n, bool present, double seconds, HWND& found) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-        found = VisibleTop(cls);
+        found = Find(n);
         if ((found != nullptr) == present) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
+Name NameAt(const std::vector<std::u16string>& args, size_t at) {
+    Name n;
+    n.cls = args[at];
+    if (args.size() > at + 1) {
+        n.title = args[at + 1];
+        n.anyTitle = false;
+    }
+    return n;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2) return 2;
-    const std::string command = argv[1];
-    if (command == "foreground") {
+int main() {
+    const std::vector<std::u16string> args = standin::WideArguments();
+    if (args.size() < 2) return 2;
+    const std::u16string& command = args[1];
+    if (command == u"foreground") {
         HWND h = plat::GetForegroundWindow();
-        std::printf("%s\n", plat::Utf16ToUtf8(h ? plat::GetClassName(h) : u"").c_str());
-        return h ? 0 : 1;
+        if (!h) return 1;
+        std::printf("%s\t%s\n", plat::Utf16ToUtf8(plat::GetClassName(h)).c_str(),
+                    plat::Utf16ToUtf8(plat::GetWindowText(h)).c_str());
+        return 0;
     }
-    if (argc < 3) return 2;
-    const std::u16string cls = plat::Utf8ToUtf16(argv[2]);
-    const double seconds = argc > 3 ? std::atof(argv[3]) : 0;
     HWND h = nullptr;
-    if (command == "wait" || command == "gone") {
-        const bool ok = WaitFor(cls, command == "wait", seconds, h);
+    if (command == u"wait" || command == u"gone") {
+        if (args.size() < 4) return 2;
+        const double seconds = std::atof(plat::Utf16ToUtf8(args[2]).c_str());
+        const bool ok = WaitFor(NameAt(args, 3), command == u"wait", seconds, h);
         if (ok && h) std::printf("%lld\n", plat::HandleToInt(h));
         return ok ? 0 : 1;
     }
-    h = VisibleTop(cls);
+    if (args.size() < 3) return 2;
+    h = Find(NameAt(args, 2));
     if (!h) return 1;
-    if (command == "rect") {
+    if (command == u"rect") {
         plat::RECT r;
         if (!plat::GetWindowRect(h, r)) return 1;
         std::printf("%d %d %d %d\n", r.left, r.top, r.right, r.bottom);
         return 0;
     }
-    if (command == "report") {
+    if (command == u"report") {
         plat::LRESULT answer = 0;
         return plat::SendMessageTimeout(h, standin::WM_STANDIN_REPORT, 0, 0, 5000, answer) &&
                        answer == 1

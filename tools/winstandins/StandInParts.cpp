@@ -47,8 +47,10 @@ LRESULT ComposeFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return ForeignWindow::WindowProc(message, wParam, lParam);
 }
 
+// Shown by the program once its parts stand: whoever finds the window visible
+// finds its fields too.
 HWND SystemPartMaker::MakeTop(std::u16string_view cls, std::u16string_view title,
-                              const RECT& rect, bool visible, const PartStyle& style) {
+                              const RECT& rect, const PartStyle& style) {
     auto* frame = new ComposeFrame(style, m_report);
     HWND h = frame->CreateEx(0, cls, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect.left,
                              rect.top, rect.Width(), rect.Height(), nullptr);
@@ -64,14 +66,13 @@ HWND SystemPartMaker::MakeTop(std::u16string_view cls, std::u16string_view title
     GetClientRect(h, client);
     MoveWindow(h, rect.left, rect.top, window.Width() + want.cx - client.Width(),
                window.Height() + want.cy - client.Height(), false);
-    if (visible) ShowWindow(h, SW_SHOWNORMAL);
     return h;
 }
 
 HWND SystemPartMaker::Make(HWND parent, std::u16string_view cls, std::u16string_view title,
                            const RECT& r, bool visible, const PartStyle& style, Field field,
                            int id) {
-    if (!parent) return MakeTop(cls, title, r, visible, style);
+    if (!parent) return MakeTop(cls, title, r, style);
     const uint32_t shown = visible ? WS_VISIBLE : 0;
     HWND h = nullptr;
     if (field != Field::None) {

@@ -37,7 +37,7 @@ public:
 
 private:
     plat::HWND MakeTop(std::u16string_view cls, std::u16string_view title, const plat::RECT& rect,
-                       bool visible, const mailprog::PartStyle& style);
+                       const mailprog::PartStyle& style);
     std::function<void()> m_report;
 };
 

@@ -11,7 +11,6 @@
 // into FILE (default "fields.txt" beside the program) when the compose window
 // gets WM_STANDIN_REPORT and when it is closed.
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/Path.h"
@@ -19,6 +18,7 @@
 #include "tools/winstandins/FieldReport.h"
 #include "tools/winstandins/StandInParts.h"
 #include "tools/winstandins/SystemFields.h"
+#include "tools/winstandins/WideArguments.h"
 
 #ifndef QN_STANDIN_KIND
 #define QN_STANDIN_KIND "outlook"
@@ -49,19 +49,20 @@ ComposeWindow Build(PartMaker& maker, const std::string& kind, ComposeOptions o)
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     std::string kind = QN_STANDIN_KIND;
     std::u16string report = plat::JoinPath(plat::FolderOf(plat::ExecutablePath()), u"fields.txt");
     ComposeOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const bool more = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--kind") && more)
-            kind = argv[++i];
-        else if (!std::strcmp(argv[i], "--report") && more)
-            report = plat::Utf8ToUtf16(argv[++i]);
-        else if (!std::strcmp(argv[i], "--at") && i + 2 < argc) {
-            options.left = std::atoi(argv[++i]);
-            options.top = std::atoi(argv[++i]);
+    const std::vector<std::u16string> args = standin::WideArguments();
+    for (size_t i = 1; i < args.size(); ++i) {
+        const bool more = i + 1 < args.size();
+        if (args[i] == u"--kind" && more)
+            kind = plat::Utf16ToUtf8(args[++i]);
+        else if (args[i] == u"--report" && more)
+            report = args[++i];
+        else if (args[i] == u"--at" && i + 2 < args.size()) {
+            options.left = std::atoi(plat::Utf16ToUtf8(args[++i]).c_str());
+            options.top = std::atoi(plat::Utf16ToUtf8(args[++i]).c_str());
         } else
             return 2;
     }
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     standin::SystemPartMaker maker([&] { standin::WriteFieldReport(compose, report); });
     compose = Build(maker, kind, options);
     if (!compose.top) return 4;
+    plat::ShowWindow(compose.top, plat::SW_SHOWNORMAL);
     plat::SetForegroundWindow(compose.top);
     if (compose.subjectEdit) plat::SetFocus(compose.subjectEdit);
 

@@ -15,6 +15,7 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/ProcessStart.h"
+#include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/window/Window.h"
 #include "tools/winstandins/ReportMessage.h"
