@@ -7,6 +7,8 @@
 //   standin-ctl gone SECONDS CLASS [TITLE]   waits until it is not
 //   standin-ctl rect CLASS [TITLE]           prints its screen rectangle:
 //                                            "LEFT TOP RIGHT BOTTOM"
+//   standin-ctl child ID CLASS [TITLE]       prints the screen rectangle of its
+//                                            descendant with that control id
 //   standin-ctl report CLASS                 asks a stand-in mail program's compose
 //                                            window to write its fields' report
 //   standin-ctl foreground                   prints the foreground window's class
@@ -52,6 +54,21 @@ HWND FindIn(HWND parent, const Name& n) {
 
 HWND Find(const Name& n) { return FindIn(plat::GetDesktopWindow(), n); }
 
+HWND FindId(HWND parent, int id) {
+    for (HWND h = plat::GetWindow(parent, plat::GW_CHILD); h; h = plat::GetWindow(h, plat::GW_HWNDNEXT)) {
+        if (plat::GetDlgCtrlID(h) == id) return h;
+        if (HWND inside = FindId(h, id)) return inside;
+    }
+    return nullptr;
+}
+
+int PrintRect(HWND h) {
+    plat::RECT r;
+    if (!h || !plat::GetWindowRect(h, r)) return 1;
+    std::printf("%d %d %d %d\n", r.left, r.top, r.right, r.bottom);
+    return 0;
+}
+
 bool WaitFor(const Name& n, bool present, double seconds, HWND& found) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
@@ -93,15 +110,15 @@ int main() {
         if (ok && h) std::printf("%lld\n", plat::HandleToInt(h));
         return ok ? 0 : 1;
     }
+    if (command == u"child") {
+        if (args.size() < 4) return 2;
+        h = Find(NameAt(args, 3));
+        return h ? PrintRect(FindId(h, std::atoi(plat::Utf16ToUtf8(args[2]).c_str()))) : 1;
+    }
     if (args.size() < 3) return 2;
     h = Find(NameAt(args, 2));
     if (!h) return 1;
-    if (command == u"rect") {
-        plat::RECT r;
-        if (!plat::GetWindowRect(h, r)) return 1;
-        std::printf("%d %d %d %d\n", r.left, r.top, r.right, r.bottom);
-        return 0;
-    }
+    if (command == u"rect") return PrintRect(h);
     if (command == u"report") {
         plat::LRESULT answer = 0;
         return plat::SendMessageTimeout(h, standin::WM_STANDIN_REPORT, 0, 0, 5000, answer) &&
