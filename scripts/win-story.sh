@@ -4,13 +4,18 @@
 # Xvfb with openbox and xcompmgr; the package unpacked under Program Files and
 # the launcher service installed with its own "/install"; mailsim on loopback
 # with the bundled company; then, driven from outside with xdotool as a person
-# would: an Outlook 2013 stand-in (tools/winstandins) starts, the service
-# starts the monitor, the address button is attached beside the compose
-# window; a click on it opens the login window; account and password are
-# typed and Enter signs in; the sync shows its progress window and the address
-# book opens. Each step leaves a screenshot of the whole screen in
-# DIR/storyboard with an index.html; the script fails at the first step whose
-# window does not come, and says which.
+# would (clicks at places taken from the windows' rectangles, typing, Enter,
+# Ctrl+Alt+K): an Outlook 2013 stand-in (tools/winstandins) starts, the service
+# starts the monitor, which asks for the sign-in; account and password typed,
+# Enter signs in, the sync shows its progress window; back in the compose
+# window, the address button must come beside its fields; a Foxmail 7
+# stand-in, the hot key opens the address book, searches put people in To, Cc
+# and Bcc, "确定" writes them, and the stand-in's fields (the system's rich
+# edits) are read back and compared; the same with a FlashMail stand-in. Each
+# step leaves a screenshot of the whole screen in DIR/storyboard with an
+# index.html. A step whose window does not come ends the story at once; a step
+# that does not do what it must (the Outlook button) is kept in the storyboard
+# as a failure, the rest is played, and the script fails at the end.
 #
 # Needs the Windows build (scripts/win-build.sh DIR qn_package qn_mail_standins)
 # and the Linux build in build/ (mailsim's company generator). Runs in a
@@ -207,21 +212,38 @@ xdotool type --delay 40 "$password"
 sleep 0.3
 step "The account and the password are typed"
 
-xdotool key Return
 progress=('Quillnet.#32770' '同步web联系人')
 progress_seen=0
-for _ in $(seq 1 150); do
-  if ctl rect "${progress[@]}" >/dev/null; then
-    progress_seen=1
-    step "Enter signs in (server check, POP3 login over TLS); the sync shows its progress window"
-    break
-  fi
-  ctl rect "${login[@]}" >/dev/null || break
-  sleep 0.2
-done
-[ "$progress_seen" = 1 ] || echo "story: no progress window was seen"
-wait_window 120 "${progress[@]}" && ctl gone 120 "${progress[@]}" >/dev/null || fail "the sync did not end"
-wait_window 0 "${login[@]}" && fail "the login window stayed after the sign-in"
+# sign_in: Enter, then the progress window or the login window gone; false
+# when the login window stays without either.
+sign_in() {
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    if ctl rect "${progress[@]}" >/dev/null; then
+      progress_seen=1
+      step "Enter signs in (server check, POP3 login over TLS); the sync shows its progress window"
+      return 0
+    fi
+    ctl rect "${login[@]}" >/dev/null || return 0
+    sleep 0.2
+  done
+  return 1
+}
+# Wine's Schannel has refused mailsim's certificate now and then at the POP3
+# step ("server not trusted: error 0x80096004" in the monitor's log), and the
+# next try passed (as in wine-signin.sh): a second try is said aloud, and a
+# second refusal fails the story.
+if ! sign_in; then
+  step "The sign-in was refused (the login window says so); Enter once more"
+  echo "story: the sign-in was refused; trying once more"
+  sign_in || fail "the sign-in was refused twice"
+fi
+if [ "$progress_seen" = 1 ]; then
+  ctl gone 120 "${progress[@]}" >/dev/null || fail "the sync did not end"
+else
+  echo "story: no progress window was seen"
+fi
+ctl gone 30 "${login[@]}" >/dev/null || fail "the login window stayed: the sign-in did not pass"
 [ -s "$program_dir/account/$account/Address.db" ] || fail "no address book was synchronised for $account"
 sleep 0.5
 step "Signed in: the login and progress windows are gone, the address book is synchronised"
@@ -259,33 +281,81 @@ wait_window 15 "${book[@]}" || fail "the hot key Ctrl+Alt+K opened no address bo
 sleep 1
 step "A Foxmail 7 compose window; the hot key Ctrl+Alt+K opens the address book for it"
 
-# A search for one colleague; the one result goes to To, and "确定" writes it.
-read -r x y <<<"$(centre_of_child 1009)"
-[ -n "$x" ] || fail "the address book has no search box"
-click "$x" "$y"
-xdotool type --delay 60 hongjie
-sleep 1.5
-read -r l t r b <<<"$(ctl child 1008 "${book[@]}")" || fail "the address book has no contact list"
-click $(((l + r) / 2)) $((t + 38))
-step "A search for hongjie finds 王红杰; the row is chosen"
-# The book's buttons are drawn by the book itself (no windows of their own):
-# they are found from the lists beside them, as the book lays them out.
-read -r l t r b <<<"$(ctl child 1008 "${book[@]}")"
-click $((r + 35)) $((t + 20))
-sleep 0.5
-step "The chosen colleague goes to To"
-read -r tl tt tr tb <<<"$(ctl child 1003 "${book[@]}")"
-read -r l t r b <<<"$(ctl child 1011 "${book[@]}")"
-click $((r - 104)) $((tb + 48))
-ctl gone 10 "${book[@]}" >/dev/null || fail "the address book stayed after \"确定\""
-ctl report "${fox[@]}" >/dev/null || fail "the Foxmail 7 stand-in did not report its fields"
+# search_and_add QUERY LIST-ID: types the query into the book's search box, chooses
+# the one result and adds it by the "添加>>" beside the list (1011 To, 1012 Cc,
+# 1013 Bcc). The book's buttons are drawn by the book itself (no windows of
+# their own): they are found from the lists beside them, as the book lays
+# them out.
+search_and_add() {
+  local x y l t r b ll lt lr lb
+  read -r x y <<<"$(centre_of_child 1009)"
+  [ -n "$x" ] || fail "the address book has no search box"
+  click "$x" "$y"
+  xdotool key ctrl+a
+  xdotool type --delay 60 "$1"
+  sleep 1.5
+  read -r l t r b <<<"$(ctl child 1008 "${book[@]}")"
+  [ -n "$l" ] || fail "the address book has no contact list"
+  click $(((l + r) / 2)) $((t + 38))
+  read -r ll lt lr lb <<<"$(ctl child "$2" "${book[@]}")"
+  [ -n "$ll" ] || fail "the address book has no recipient list $2"
+  click $((r + 35)) $((lt + 55))
+  sleep 0.5
+}
+# confirm: "确定", found from the To list and the group tree; the book goes.
+confirm() {
+  local tl tt tr tb l t r b
+  read -r tl tt tr tb <<<"$(ctl child 1003 "${book[@]}")"
+  read -r l t r b <<<"$(ctl child 1011 "${book[@]}")"
+  click $((r - 104)) $((tb + 48))
+  ctl gone 10 "${book[@]}" >/dev/null || fail "the address book stayed after \"确定\""
+}
+# check_fields CLASS REPORT EXPECTED: the stand-in's report of its fields, compared.
+check_fields() {
+  ctl report "$1" >/dev/null || fail "the stand-in $1 did not report its fields"
+  echo "$1's fields:"
+  sed 's/^/  /' "$2"
+  local got
+  got=$(grep -E '^(To|Cc|Bcc): ' "$2")
+  [ "$got" = "$3" ] || { printf 'expected:\n%s\n' "$3" >&2; fail "$1's fields differ from what was chosen"; }
+}
+
+search_and_add hongjie.wang@yunfan 1011
+step "A search for hongjie.wang@yunfan finds 王红杰; \"添加>>\" puts him in To"
+search_and_add liuyangwen@yunfan 1011
+search_and_add weilei@yunfan 1012
+search_and_add duying@yunfan 1013
+step "刘洋文 joins him in To, 魏磊 goes to Cc and 杜英 to Bcc"
+confirm
 sleep 0.3
-step "\"确定\" types the recipient into Foxmail 7's To field"
-expected='To: "王红杰"<hongjie.wang@yunfan.example.com>;'
-got=$(sed -n 's/^To: /To: /p' "$WINEPREFIX/drive_c/story/foxmail.txt")
-echo "Foxmail 7's fields:"
-sed 's/^/  /' "$WINEPREFIX/drive_c/story/foxmail.txt"
-[ "$got" = "$expected" ] || fail "Foxmail 7's To field holds \"$got\", not \"$expected\""
+step "\"确定\" types the recipients into Foxmail 7's fields"
+check_fields "${fox[@]}" "$WINEPREFIX/drive_c/story/foxmail.txt" \
+'To: "王红杰"<hongjie.wang@yunfan.example.com>;"刘洋文"<liuyangwen@yunfan.example.com>;
+Cc: "魏磊"<weilei@yunfan.example.com>;
+Bcc: "杜英"<duying@yunfan.example.com>;'
+
+echo "== FlashMail and the hot key"
+flash_dir="$WINEPREFIX/drive_c/Program Files/FlashMail"
+mkdir -p "$flash_dir"
+cp "$standins/FlashMail/FlashMail.exe" "$flash_dir/"
+timeout 1200 wine 'C:\Program Files\FlashMail\FlashMail.exe' --at 240 180 \
+  --report 'C:\story\flashmail.txt' >/dev/null 2>&1 &
+flash=('Netease NxMail WriteMailForm')
+wait_window 20 "${flash[@]}" || fail "the FlashMail stand-in's compose window did not come"
+read -r x y <<<"$(at_offset 400 20 "${flash[@]}")"
+click "$x" "$y"
+xdotool key ctrl+alt+k
+wait_window 15 "${book[@]}" || fail "the hot key Ctrl+Alt+K opened no address book for FlashMail"
+sleep 1
+step "A FlashMail compose window; the hot key opens the address book for it"
+search_and_add zhangqiangyang@yunfan 1011
+confirm
+sleep 0.3
+step "\"确定\" types the recipient into FlashMail's To field"
+check_fields "${flash[@]}" "$WINEPREFIX/drive_c/story/flashmail.txt" \
+'To: 张强洋<zhangqiangyang@yunfan.example.com>;
+Cc: 
+Bcc: '
 
 echo "storyboard: $board/index.html"
 if [ ${#faults[@]} -gt 0 ]; then
