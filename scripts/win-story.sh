@@ -177,6 +177,48 @@ timeout 30 wine reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Path
 timeout 30 wine reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\OUTLOOK.EXE' \
   /v Path /d 'C:\Program Files\Microsoft Office\Office15\' /f >/dev/null 2>&1
 
+# --- The address book and the stand-ins' fields --------------------------------------
+
+book=('Quillnet.#32770' 'Quillnet企业邮箱通讯录')
+# search_and_add QUERY LIST-ID: types the query into the book's search box, chooses
+# the one result and adds it by the "添加>>" beside the list (1011 To, 1012 Cc,
+# 1013 Bcc). The book's buttons are drawn by the book itself (no windows of
+# their own): they are found from the lists beside them, as the book lays
+# them out.
+search_and_add() {
+  local x y l t r b ll lt lr lb
+  read -r x y <<<"$(centre_of_child 1009)"
+  [ -n "$x" ] || fail "the address book has no search box"
+  click "$x" "$y"
+  xdotool key ctrl+a
+  xdotool type --delay 60 "$1"
+  sleep 1.5
+  read -r l t r b <<<"$(ctl child 1008 "${book[@]}")"
+  [ -n "$l" ] || fail "the address book has no contact list"
+  click $(((l + r) / 2)) $((t + 38))
+  read -r ll lt lr lb <<<"$(ctl child "$2" "${book[@]}")"
+  [ -n "$ll" ] || fail "the address book has no recipient list $2"
+  click $((r + 35)) $((lt + 55))
+  sleep 0.5
+}
+# confirm: "确定", found from the To list and the group tree; the book goes.
+confirm() {
+  local tl tt tr tb l t r b
+  read -r tl tt tr tb <<<"$(ctl child 1003 "${book[@]}")"
+  read -r l t r b <<<"$(ctl child 1011 "${book[@]}")"
+  click $((r - 104)) $((tb + 48))
+  ctl gone 10 "${book[@]}" >/dev/null || fail "the address book stayed after \"确定\""
+}
+# check_fields CLASS REPORT EXPECTED: the stand-in's report of its fields, compared.
+check_fields() {
+  ctl report "$1" >/dev/null || fail "the stand-in $1 did not report its fields"
+  echo "$1's fields:"
+  sed 's/^/  /' "$2"
+  local got
+  got=$(grep -E '^(To|Cc|Bcc): ' "$2")
+  [ "$got" = "$3" ] || { printf 'expected:\n%s\n' "$3" >&2; fail "$1's fields differ from what was chosen"; }
+}
+
 # --- The story ------------------------------------------------------------------------
 
 faults=()
@@ -248,7 +290,6 @@ ctl gone 30 "${login[@]}" >/dev/null || fail "the login window stayed: the sign-
 sleep 0.5
 step "Signed in: the login and progress windows are gone, the address book is synchronised"
 
-book=('Quillnet.#32770' 'Quillnet企业邮箱通讯录')
 # The user goes back to the compose window: the address button comes beside its fields.
 read -r x y <<<"$(at_offset 600 400 rctrl_renwnd32)"
 click "$x" "$y"
@@ -260,8 +301,19 @@ if wait_window 15 'Quillnet.#32770' 'KX联系人'; then
   wait_window 15 "${book[@]}" || fail "no address book after the click on the button"
   sleep 1
   step "A click on the address button opens the address book for the compose window"
-  xdotool key Escape
-  ctl gone 10 "${book[@]}" >/dev/null || true
+  search_and_add hongjie.wang@yunfan 1011
+  search_and_add liuyangwen@yunfan 1011
+  step "Two colleagues found by searches go to To"
+  search_and_add weilei@yunfan 1012
+  search_and_add duying@yunfan 1013
+  step "One more goes to Cc, and one to Bcc"
+  confirm
+  sleep 0.3
+  step "\"确定\" types the recipients into the Outlook compose window"
+  check_fields rctrl_renwnd32 "$WINEPREFIX/drive_c/story/outlook.txt" \
+'To: 王红杰<hongjie.wang@yunfan.example.com>;刘洋文<liuyangwen@yunfan.example.com>;
+Cc: 魏磊<weilei@yunfan.example.com>;
+Bcc: 杜英<duying@yunfan.example.com>;'
 else
   known_fault "no address button beside the Outlook compose window in front (the monitor does not find its envelope dialog \"#32770\")"
 fi
@@ -280,45 +332,6 @@ xdotool key ctrl+alt+k
 wait_window 15 "${book[@]}" || fail "the hot key Ctrl+Alt+K opened no address book for Foxmail 7"
 sleep 1
 step "A Foxmail 7 compose window; the hot key Ctrl+Alt+K opens the address book for it"
-
-# search_and_add QUERY LIST-ID: types the query into the book's search box, chooses
-# the one result and adds it by the "添加>>" beside the list (1011 To, 1012 Cc,
-# 1013 Bcc). The book's buttons are drawn by the book itself (no windows of
-# their own): they are found from the lists beside them, as the book lays
-# them out.
-search_and_add() {
-  local x y l t r b ll lt lr lb
-  read -r x y <<<"$(centre_of_child 1009)"
-  [ -n "$x" ] || fail "the address book has no search box"
-  click "$x" "$y"
-  xdotool key ctrl+a
-  xdotool type --delay 60 "$1"
-  sleep 1.5
-  read -r l t r b <<<"$(ctl child 1008 "${book[@]}")"
-  [ -n "$l" ] || fail "the address book has no contact list"
-  click $(((l + r) / 2)) $((t + 38))
-  read -r ll lt lr lb <<<"$(ctl child "$2" "${book[@]}")"
-  [ -n "$ll" ] || fail "the address book has no recipient list $2"
-  click $((r + 35)) $((lt + 55))
-  sleep 0.5
-}
-# confirm: "确定", found from the To list and the group tree; the book goes.
-confirm() {
-  local tl tt tr tb l t r b
-  read -r tl tt tr tb <<<"$(ctl child 1003 "${book[@]}")"
-  read -r l t r b <<<"$(ctl child 1011 "${book[@]}")"
-  click $((r - 104)) $((tb + 48))
-  ctl gone 10 "${book[@]}" >/dev/null || fail "the address book stayed after \"确定\""
-}
-# check_fields CLASS REPORT EXPECTED: the stand-in's report of its fields, compared.
-check_fields() {
-  ctl report "$1" >/dev/null || fail "the stand-in $1 did not report its fields"
-  echo "$1's fields:"
-  sed 's/^/  /' "$2"
-  local got
-  got=$(grep -E '^(To|Cc|Bcc): ' "$2")
-  [ "$got" = "$3" ] || { printf 'expected:\n%s\n' "$3" >&2; fail "$1's fields differ from what was chosen"; }
-}
 
 search_and_add hongjie.wang@yunfan 1011
 step "A search for hongjie.wang@yunfan finds 王红杰; \"添加>>\" puts him in To"
