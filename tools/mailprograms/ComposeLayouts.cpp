@@ -124,7 +124,9 @@ std::u16string ProgramOfKind(ClientKind kind) {
     }
 }
 
-SIZE TopClientSize(const RECT& rect) { return {ClientWidth(rect.Width()), ClientHeight(rect.Height())}; }
+SIZE TopClientSize(const RECT& rect) {
+    return {ClientWidth(rect.Width()), ClientHeight(rect.Height())};
+}
 
 // Older Foxmail: the header panels hold the "收件人:" button and the fields in
 // the order Bcc, Cc, To (shown To, Cc, Bcc from the top).

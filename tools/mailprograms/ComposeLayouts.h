@@ -101,14 +101,17 @@ public:
 
 plat::SIZE TopClientSize(const plat::RECT& rect);
 
-// The layouts, one per compose window.
-ComposeWindow LayoutFoxmail0(PartMaker& maker, const ComposeOptions& o);  // "TF_compose"
-ComposeWindow LayoutFoxmail1(PartMaker& maker, const ComposeOptions& o);  // "TF_compose.UnicodeClass"
-ComposeWindow LayoutFoxmail7(PartMaker& maker, const ComposeOptions& o);  // "TFoxComposeForm.UnicodeClass"
-ComposeWindow LayoutFlashMail(PartMaker& maker, const ComposeOptions& o);  // "Netease NxMail WriteMailForm"
-ComposeWindow LayoutOutlookExpress(PartMaker& maker, const ComposeOptions& o);  // "ATH_Note"
-ComposeWindow LayoutWord(PartMaker& maker, const ComposeOptions& o);     // "OpusApp" with its envelope
-ComposeWindow LayoutOutlook(PartMaker& maker, const ComposeOptions& o);  // "rctrl_renwnd32"
+// The layouts, one per compose window: Foxmail's older "TF_compose", Foxmail's
+// "TF_compose.UnicodeClass", Foxmail 7's "TFoxComposeForm.UnicodeClass",
+// FlashMail's "Netease NxMail WriteMailForm", Outlook Express's "ATH_Note",
+// Word's "OpusApp" with its envelope, Outlook's "rctrl_renwnd32".
+ComposeWindow LayoutFoxmail0(PartMaker& maker, const ComposeOptions& o);
+ComposeWindow LayoutFoxmail1(PartMaker& maker, const ComposeOptions& o);
+ComposeWindow LayoutFoxmail7(PartMaker& maker, const ComposeOptions& o);
+ComposeWindow LayoutFlashMail(PartMaker& maker, const ComposeOptions& o);
+ComposeWindow LayoutOutlookExpress(PartMaker& maker, const ComposeOptions& o);
+ComposeWindow LayoutWord(PartMaker& maker, const ComposeOptions& o);
+ComposeWindow LayoutOutlook(PartMaker& maker, const ComposeOptions& o);
 // By client kind (Word or Outlook 2003 and the later Outlook kinds are
 // Outlook of their version).
 ComposeWindow LayoutForKind(PartMaker& maker, ClientKind kind, ComposeOptions o);

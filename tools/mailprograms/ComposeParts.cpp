@@ -1,10 +1,10 @@
 #include "tools/mailprograms/ComposeParts.h"
-#include "tools/mailprograms/ForeignWindow.h"
 
 #include <algorithm>
 
-#include "platform/window/WindowDefs.h"
 #include "platform/window/Paint.h"
+#include "platform/window/WindowDefs.h"
+#include "tools/mailprograms/ForeignWindow.h"
 
 namespace mailprog {
 
@@ -114,9 +114,9 @@ void ForeignEdit::Paint() {
         dc.DrawText(text, inner, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, PartFont(), RGB(20, 20, 20));
     } else {
         // A long line scrolls so that the caret stays in sight.
-        int caret =
-            dc.GetTextExtent(std::u16string_view(text).substr(0, size_t(m_edit.SelEnd())), PartFont())
-                .cx;
+        int caret = dc.GetTextExtent(std::u16string_view(text).substr(0, size_t(m_edit.SelEnd())),
+                                     PartFont())
+                        .cx;
         int shift = std::max(0, caret - (inner.Width() - 4));
         RECT line{inner.left - shift, inner.top, inner.right + 4000, inner.bottom};
         dc.DrawText(text, line, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, PartFont(),

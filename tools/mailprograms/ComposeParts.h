@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/window/sim/Edit.h"
-#include "platform/window/Window.h"
 #include "platform/draw/Gdi.h"
+#include "platform/window/Window.h"
+#include "platform/window/sim/Edit.h"
 
 namespace mailprog {
 

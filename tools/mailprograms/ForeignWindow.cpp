@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/window/WindowDefs.h"
 #include "platform/window/Paint.h"
+#include "platform/window/WindowDefs.h"
 
 namespace mailprog {
 

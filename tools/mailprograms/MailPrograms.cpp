@@ -1,7 +1,7 @@
 #include "tools/mailprograms/MailPrograms.h"
 
-#include "platform/window/TestDesktop.h"
 #include "platform/Text.h"
+#include "platform/window/TestDesktop.h"
 #include "tools/mailprograms/ComposeParts.h"
 #include "tools/mailprograms/ForeignWindow.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/Window.h"
 #include "platform/window/sim/SimPrograms.h"
 #include "tools/mailprograms/ComposeLayouts.h"
-#include "platform/window/Window.h"
 
 namespace mailprog {
 

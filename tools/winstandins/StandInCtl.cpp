@@ -44,7 +44,8 @@ bool Matches(HWND h, const Name& n) {
 
 // Depth first, in z-order, visible windows only.
 HWND FindIn(HWND parent, const Name& n) {
-    for (HWND h = plat::GetWindow(parent, plat::GW_CHILD); h; h = plat::GetWindow(h, plat::GW_HWNDNEXT)) {
+    for (HWND h = plat::GetWindow(parent, plat::GW_CHILD); h;
+         h = plat::GetWindow(h, plat::GW_HWNDNEXT)) {
         if (!plat::IsWindowVisible(h)) continue;
         if (Matches(h, n)) return h;
         if (HWND inside = FindIn(h, n)) return inside;
@@ -55,7 +56,8 @@ HWND FindIn(HWND parent, const Name& n) {
 HWND Find(const Name& n) { return FindIn(plat::GetDesktopWindow(), n); }
 
 HWND FindId(HWND parent, int id) {
-    for (HWND h = plat::GetWindow(parent, plat::GW_CHILD); h; h = plat::GetWindow(h, plat::GW_HWNDNEXT)) {
+    for (HWND h = plat::GetWindow(parent, plat::GW_CHILD); h;
+         h = plat::GetWindow(h, plat::GW_HWNDNEXT)) {
         if (plat::GetDlgCtrlID(h) == id) return h;
         if (HWND inside = FindId(h, id)) return inside;
     }

@@ -28,6 +28,16 @@ bool IsSystemControl(std::u16string_view cls) {
            EqualsNoCase(cls, u"#32770");
 }
 
+// A window of ours under the program's class name, made by the factory the
+// layer keeps for that class (the part's look differs from window to window,
+// so the factory is set anew for each).
+HWND CreatePart(WindowFactory make, uint32_t exStyle, std::u16string_view cls,
+                std::u16string_view title, uint32_t style, const RECT& r, HWND parent, int id) {
+    RegisterWindowClass(cls, std::move(make));
+    return CreateWindowEx(exStyle, cls, title, style, r.left, r.top, r.Width(), r.Height(), parent,
+                          id);
+}
+
 }  // namespace
 
 LRESULT ComposeFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -49,15 +59,11 @@ LRESULT ComposeFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // Shown by the program once its parts stand: whoever finds the window visible
 // finds its fields too.
-HWND SystemPartMaker::MakeTop(std::u16string_view cls, std::u16string_view title,
-                              const RECT& rect, const PartStyle& style) {
-    auto* frame = new ComposeFrame(style, m_report);
-    HWND h = frame->CreateEx(0, cls, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect.left,
-                             rect.top, rect.Width(), rect.Height(), nullptr);
-    if (!h) {
-        delete frame;
-        return nullptr;
-    }
+HWND SystemPartMaker::MakeTop(std::u16string_view cls, std::u16string_view title, const RECT& rect,
+                              const PartStyle& style) {
+    HWND h = CreatePart([style, report = m_report] { return new ComposeFrame(style, report); }, 0,
+                        cls, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect, nullptr, 0);
+    if (!h) return nullptr;
     // The layout is made for a client area of that size: the system's frame
     // and caption are added around it.
     const SIZE want = mailprog::TopClientSize(rect);
@@ -90,14 +96,11 @@ HWND SystemPartMaker::Make(HWND parent, std::u16string_view cls, std::u16string_
             extra = DS_CONTROL | WS_CLIPCHILDREN;
             exStyle = WS_EX_CONTROLPARENT;
         }
-        h = CreateWindowEx(exStyle, cls, title, WS_CHILD | shown | extra, r.left, r.top,
-                           r.Width(), r.Height(), parent, id);
+        h = CreateWindowEx(exStyle, cls, title, WS_CHILD | shown | extra, r.left, r.top, r.Width(),
+                           r.Height(), parent, id);
     } else {
-        auto* part = new mailprog::ForeignWindow(style);
-        h = part->CreateEx(0, cls, title, WS_CHILD | WS_CLIPSIBLINGS | shown, r.left, r.top,
-                           r.Width(), r.Height(), parent, id);
-        if (!h) delete part;
-        return h;
+        return CreatePart([style] { return new mailprog::ForeignWindow(style); }, 0, cls, title,
+                          WS_CHILD | WS_CLIPSIBLINGS | shown, r, parent, id);
     }
     if (h) SendMessage(h, WM_SETFONT, FieldFont(), 0);
     return h;

@@ -146,7 +146,8 @@ std::string Expected(Form form, const char* field) {
                : to == "Cc" ? "zhaomin@yunfan.example.com;"
                             : "kehu@yunfan.example.com;";
     if (form == Form::QuotedDisplay)
-        return to == "To" ? "\"王芳\"<wangfang@yunfan.example.com>;\"李强\"<liqiang@yunfan.example.com>;"
+        return to == "To"
+                   ? "\"王芳\"<wangfang@yunfan.example.com>;\"李强\"<liqiang@yunfan.example.com>;"
                : to == "Cc" ? "\"赵敏\"<zhaomin@yunfan.example.com>;"
                             : "\"客户组\"<kehu@yunfan.example.com>;";
     return to == "To"   ? "王芳<wangfang@yunfan.example.com>;李强<liqiang@yunfan.example.com>;"
@@ -168,7 +169,8 @@ TEST_P(StandInPrograms, TheAddressBookFindsTheWindowAndItsFieldsGetTheRecipients
     ASSERT_NE(target.anchor, nullptr);
 
     ComposeRecipients lists;
-    lists.to = {{u"王芳", u"wangfang@yunfan.example.com"}, {u"李强", u"liqiang@yunfan.example.com"}};
+    lists.to = {{u"王芳", u"wangfang@yunfan.example.com"},
+                {u"李强", u"liqiang@yunfan.example.com"}};
     lists.cc = {{u"赵敏", u"zhaomin@yunfan.example.com"}};
     lists.bcc = {{u"客户组", u"kehu@yunfan.example.com"}};
     WriteRecipients(target, lists);
@@ -176,32 +178,34 @@ TEST_P(StandInPrograms, TheAddressBookFindsTheWindowAndItsFieldsGetTheRecipients
     for (const char* field : {"To", "Cc", "Bcc"})
         EXPECT_NE(report.find(std::string(field) + ": " + Expected(p.form, field) + "\n"),
                   std::string::npos)
-            << field << " in\n" << report;
+            << field << " in\n"
+            << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryProgram, StandInPrograms,
-    ::testing::Values(
-        ProgramCase{u"Office15\\OUTLOOK.EXE", "outlook", u"rctrl_renwnd32", ClientKind::Outlook2013,
-                    Form::Display},
-        ProgramCase{u"Word\\WINWORD.EXE", "word", u"OpusApp", ClientKind::WordOutlook2003,
-                    Form::Display},
-        ProgramCase{u"Foxmail\\Foxmail.exe", "foxmail0", u"TF_compose", ClientKind::FoxmailOld,
-                    Form::Display},
-        ProgramCase{u"Foxmail\\Foxmail.exe", "foxmail", u"TF_compose.UnicodeClass",
-                    ClientKind::Foxmail, Form::Address},
-        ProgramCase{u"Foxmail\\Foxmail.exe", "foxmail7", u"TFoxComposeForm.UnicodeClass",
-                    ClientKind::Foxmail7, Form::QuotedDisplay},
-        ProgramCase{u"FlashMail\\FlashMail.exe", "flashmail", u"Netease NxMail WriteMailForm",
-                    ClientKind::FlashMail, Form::Display},
-        ProgramCase{u"OutlookExpress\\msimn.exe", "oe", u"ATH_Note", ClientKind::OutlookExpress,
-                    Form::Display}),
+    ::testing::Values(ProgramCase{u"Office15\\OUTLOOK.EXE", "outlook", u"rctrl_renwnd32",
+                                  ClientKind::Outlook2013, Form::Display},
+                      ProgramCase{u"Word\\WINWORD.EXE", "word", u"OpusApp",
+                                  ClientKind::WordOutlook2003, Form::Display},
+                      ProgramCase{u"Foxmail\\Foxmail.exe", "foxmail0", u"TF_compose",
+                                  ClientKind::FoxmailOld, Form::Display},
+                      ProgramCase{u"Foxmail\\Foxmail.exe", "foxmail", u"TF_compose.UnicodeClass",
+                                  ClientKind::Foxmail, Form::Address},
+                      ProgramCase{u"Foxmail\\Foxmail.exe", "foxmail7",
+                                  u"TFoxComposeForm.UnicodeClass", ClientKind::Foxmail7,
+                                  Form::QuotedDisplay},
+                      ProgramCase{u"FlashMail\\FlashMail.exe", "flashmail",
+                                  u"Netease NxMail WriteMailForm", ClientKind::FlashMail,
+                                  Form::Display},
+                      ProgramCase{u"OutlookExpress\\msimn.exe", "oe", u"ATH_Note",
+                                  ClientKind::OutlookExpress, Form::Display}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.kind); });
 
 TEST(StandIns, EachOutlookCarriesItsMajorVersion) {
     for (int major : {11, 12, 14, 15, 16}) {
-        const std::u16string file = JoinPath(
-            kStandIns, u"Office" + Utf8ToUtf16(std::to_string(major)) + u"\\OUTLOOK.EXE");
+        const std::u16string file =
+            JoinPath(kStandIns, u"Office" + Utf8ToUtf16(std::to_string(major)) + u"\\OUTLOOK.EXE");
         EXPECT_EQ(GetProductMajorVersion(file), major) << Utf16ToUtf8(file);
     }
     EXPECT_EQ(GetProductMajorVersion(JoinPath(kStandIns, u"Word\\WINWORD.EXE")), 11);
