@@ -18,7 +18,7 @@
 # as a failure, the rest is played, and the script fails at the end.
 #
 # Needs the Windows build (scripts/win-build.sh DIR qn_package qn_mail_standins)
-# and the Linux build in build/ (mailsim's company generator). Runs in a
+# (mailsim and its company generator are run from tools/mailsim). Runs in a
 # network namespace of its own with only the loopback interface when one can
 # be made. QN_STORY_KEEP=1 leaves the prefix and the display's programs
 # running at the end (to look at by hand).
