@@ -71,3 +71,13 @@ endif()
 get_property(suites DIRECTORY PROPERTY QN_WINE_SUITES)
 add_custom_target(qn_wine_all DEPENDS ${suites} qn_service_standin QuillnetM-PluginSrv quillnet Update ErrorReport
   $<$<BOOL:${QN_DRAWS}>:QuillnetM-PluginMonitor>)
+
+# The mail programs' stand-ins as programs of their own (tools/winstandins),
+# and the address book's detection and writer against them.
+if(QN_DRAWS)
+  qn_wine_suite(tools/winstandins qn_monitor)
+  add_dependencies(test_tools_winstandins qn_mail_standins)
+  target_compile_definitions(test_tools_winstandins PRIVATE
+    QN_STANDINS_DIR="Z:${CMAKE_BINARY_DIR}/standins")
+  add_dependencies(qn_wine_all qn_mail_standins)
+endif()

@@ -1,0 +1,377 @@
+#!/usr/bin/env bash
+# win-story.sh [DIR]: the user's story on Windows, played under Wine with real
+# input through the X display. A fresh Wine prefix (Chinese locale, UTC+8) on
+# Xvfb with openbox and xcompmgr; the package unpacked under Program Files and
+# the launcher service installed with its own "/install"; mailsim on loopback
+# with the bundled company; then, driven from outside with xdotool as a person
+# would (clicks at places taken from the windows' rectangles, typing, Enter,
+# Ctrl+Alt+K): an Outlook 2013 stand-in (tools/winstandins) starts, the service
+# starts the monitor, which asks for the sign-in; account and password typed,
+# Enter signs in, the sync shows its progress window; back in the compose
+# window, the address button must come beside its fields; a Foxmail 7
+# stand-in, the hot key opens the address book, searches put people in To, Cc
+# and Bcc, "确定" writes them, and the stand-in's fields (the system's rich
+# edits) are read back and compared; the same with a FlashMail stand-in. Each
+# step leaves a screenshot of the whole screen in DIR/storyboard with an
+# index.html. A step whose window does not come ends the story at once; a step
+# that does not do what it must (the Outlook button) is kept in the storyboard
+# as a failure, the rest is played, and the script fails at the end.
+#
+# Needs the Windows build (scripts/win-build.sh DIR qn_package qn_mail_standins)
+# (mailsim and its company generator are run from tools/mailsim). Runs in a
+# network namespace of its own with only the loopback interface when one can
+# be made. QN_STORY_KEEP=1 leaves the prefix and the display's programs
+# running at the end (to look at by hand).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build-win}
+
+if [ -z "${QN_STORY_NETNS:-}" ] && unshare -n true 2>/dev/null; then
+  exec env QN_STORY_NETNS=1 unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$dir"
+fi
+
+package=$dir/Quillnet-win64.zip
+standins=$dir/standins
+for f in "$package" "$standins/Office15/OUTLOOK.EXE" "$standins/standin-ctl.exe"; do
+  [ -f "$f" ] || { echo "story: $f is missing; build it first (scripts/win-build.sh $dir qn_package qn_mail_standins)" >&2; exit 1; }
+done
+
+# A prefix of the story's own, made afresh.
+export wine_dir=$dir/story
+. scripts/wine-env.sh
+. scripts/wine-display.sh
+board=$PWD/$dir/storyboard
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillnet-winstory.XXXXXX")
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null || true
+  if [ -z "${QN_STORY_KEEP:-}" ]; then
+    timeout 20 wineserver -k 2>/dev/null || true
+    display_stop
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- The storyboard -----------------------------------------------------------------
+
+steps=()
+write_index() {
+  {
+    printf '<!DOCTYPE html>\n<html lang="zh-CN">\n<head>\n<meta charset="utf-8">\n'
+    printf '<title>Quillnet address book under Wine: the story</title>\n<style>\n'
+    printf 'body{font-family:sans-serif;background:#1d232c;color:#e8ebf0;margin:24px}\n'
+    printf 'h1{font-weight:normal}\nfigure{margin:0 0 40px 0}\n'
+    printf 'figcaption{font-size:18px;margin:0 0 10px 0}\n'
+    printf 'figcaption b{color:#8fc0ff;margin-right:10px}\n'
+    printf 'img{max-width:100%%;border:1px solid #4a5566}\n</style>\n</head>\n<body>\n'
+    printf '<h1>Quillnet address book beside the mail programs, under Wine</h1>\n'
+    local i caption
+    for i in "${!steps[@]}"; do
+      caption=$(printf '%s' "${steps[$i]}" | sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g; s/"/\&quot;/g')
+      printf '<figure id="step%d">\n<figcaption><b>%d.</b>%s</figcaption>\n' $((i + 1)) $((i + 1)) "$caption"
+      printf '<img src="%02d.png" alt="%s">\n</figure>\n' $((i + 1)) "$caption"
+    done
+    printf '</body>\n</html>\n'
+  } >"$board/index.html"
+}
+# step CAPTION: a picture of the whole screen under the next number.
+step() {
+  steps+=("$1")
+  import -window root "$board/$(printf '%02d' ${#steps[@]}).png"
+  write_index
+  echo "step ${#steps[@]}: $1"
+}
+fail() {
+  echo "story: $*" >&2
+  steps+=("FAILED: $*")
+  import -window root "$board/$(printf '%02d' ${#steps[@]}).png" 2>/dev/null || true
+  write_index
+  local log="$WINEPREFIX/drive_c/Program Files/Quillnet/ABService_log.txt"
+  [ -f "$log" ] && { echo "-- the service's log" >&2; iconv -f UTF-16LE -t UTF-8 "$log" | tr -d '\r' | tail -n 8 >&2; }
+  exit 1
+}
+
+# --- Windows and input ----------------------------------------------------------------
+
+ctl() { timeout 90 wine "$standins/standin-ctl.exe" "$@" 2>/dev/null | tr -d '\r'; }
+# wait_window SECONDS CLASS [TITLE]: true once it is visible.
+wait_window() { ctl wait "$@" >/dev/null; }
+# The centre of a window, or of a place in it given by its offset and size.
+centre_of() {
+  local r
+  r=$(ctl rect "$@") || return 1
+  [ -n "$r" ] || return 1
+  set -- $r
+  echo "$((($1 + $3) / 2)) $((($2 + $4) / 2))"
+}
+at_offset() {  # at_offset DX DY CLASS [TITLE]: a point at that offset from the window's corner
+  local dx=$1 dy=$2 r
+  shift 2
+  r=$(ctl rect "$@") || return 1
+  [ -n "$r" ] || return 1
+  set -- $r
+  echo "$(($1 + dx)) $(($2 + dy))"
+}
+click() { xdotool mousemove --sync $1 $2 click 1; }
+# The centre of a control of the address book, by its id.
+centre_of_child() {
+  local r
+  r=$(ctl child "$1" 'Quillnet.#32770' 'Quillnet企业邮箱通讯录') || return 1
+  [ -n "$r" ] || return 1
+  set -- $r
+  echo "$((($1 + $3) / 2)) $((($2 + $4) / 2))"
+}
+
+# --- Set-up -----------------------------------------------------------------------------
+
+rm -rf "$board" "$WINEPREFIX"
+mkdir -p "$board"
+t0=$(date +%s)
+display_start
+timeout 180 bash -c '. scripts/wine-env.sh && wine_start' || fail "the Wine prefix did not come up"
+echo "fresh prefix in $(($(date +%s) - t0)) s"
+
+echo "== the bundled company and mailsim on loopback"
+python3 tools/mailsim/make_company.py --out "$work/books" >/dev/null
+account=demo@yunfan.example.com
+password=demo1234
+mkfifo "$work/sim.out"
+python3 tools/mailsim/mailsim.py --config "$work/books/mailsim.json" --cert-dir "$work/certs" \
+  --until-killed --lifetime 1200 >"$work/sim.out" 2>"$work/sim.err" &
+sim_pid=$!
+exec 3<"$work/sim.out"
+read -r -t 60 ports <&3 || { cat "$work/sim.err" >&2; fail "mailsim did not start"; }
+port() { python3 -c 'import json, sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$ports" "$1"; }
+
+echo "== the package under Program Files, pointed at mailsim"
+program_dir="$WINEPREFIX/drive_c/Program Files/Quillnet"
+mkdir -p "$program_dir"
+unzip -q "$package" -d "$program_dir"
+python3 scripts/ini-set.py "$program_dir/conf/server.ini" \
+  SRVSET MailHost localhost SRVSET MailPort "$(port http)" \
+  SRVSET SmtpHost localhost SRVSET SmtpPort "$(port smtp)" \
+  SRVSET PopHost localhost SRVSET PopPort "$(port pop3s)"
+python3 scripts/ini-set.py "$program_dir/sysconfig.ini" common cafile "Z:$(port cafile)"
+
+echo "== the service installed (and started) with its own /install"
+timeout 60 wine 'C:\Program Files\Quillnet\QuillnetM-PluginSrv.exe' /install >/dev/null 2>&1 ||
+  fail "QuillnetM-PluginSrv.exe /install failed"
+service_state() {
+  timeout 30 wine sc query "QuillnetM Plugin" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *STATE *: *[0-9]* *\([A-Z_]*\).*/\1/p'
+}
+for _ in $(seq 1 50); do
+  [ "$(service_state)" = RUNNING ] && break
+  sleep 0.2
+done
+[ "$(service_state)" = RUNNING ] || fail "the service is not running after /install"
+echo "service RUNNING"
+
+echo "== the Outlook 2013 stand-in and its App Paths entry"
+office="$WINEPREFIX/drive_c/Program Files/Microsoft Office/Office15"
+mkdir -p "$office" "$WINEPREFIX/drive_c/story"
+cp "$standins/Office15/OUTLOOK.EXE" "$office/"
+timeout 30 wine reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\OUTLOOK.EXE' \
+  /ve /d 'C:\Program Files\Microsoft Office\Office15\OUTLOOK.EXE' /f >/dev/null 2>&1
+timeout 30 wine reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\OUTLOOK.EXE' \
+  /v Path /d 'C:\Program Files\Microsoft Office\Office15\' /f >/dev/null 2>&1
+
+# --- The address book and the stand-ins' fields --------------------------------------
+
+book=('Quillnet.#32770' 'Quillnet企业邮箱通讯录')
+# search_and_add QUERY LIST-ID: types the query into the book's search box, chooses
+# the one result and adds it by the "添加>>" beside the list (1011 To, 1012 Cc,
+# 1013 Bcc). The book's buttons are drawn by the book itself (no windows of
+# their own): they are found from the lists beside them, as the book lays
+# them out.
+search_and_add() {
+  local x y l t r b ll lt lr lb
+  read -r x y <<<"$(centre_of_child 1009)"
+  [ -n "$x" ] || fail "the address book has no search box"
+  click "$x" "$y"
+  xdotool key ctrl+a
+  xdotool type --delay 60 "$1"
+  sleep 1.5
+  read -r l t r b <<<"$(ctl child 1008 "${book[@]}")"
+  [ -n "$l" ] || fail "the address book has no contact list"
+  click $(((l + r) / 2)) $((t + 38))
+  read -r ll lt lr lb <<<"$(ctl child "$2" "${book[@]}")"
+  [ -n "$ll" ] || fail "the address book has no recipient list $2"
+  click $((r + 35)) $((lt + 55))
+  sleep 0.5
+}
+# confirm: "确定", found from the To list and the group tree; the book goes.
+confirm() {
+  local tl tt tr tb l t r b
+  read -r tl tt tr tb <<<"$(ctl child 1003 "${book[@]}")"
+  read -r l t r b <<<"$(ctl child 1011 "${book[@]}")"
+  click $((r - 104)) $((tb + 48))
+  ctl gone 10 "${book[@]}" >/dev/null || fail "the address book stayed after \"确定\""
+}
+# check_fields CLASS REPORT EXPECTED: the stand-in's report of its fields, compared.
+check_fields() {
+  ctl report "$1" >/dev/null || fail "the stand-in $1 did not report its fields"
+  echo "$1's fields:"
+  sed 's/^/  /' "$2"
+  local got
+  got=$(grep -E '^(To|Cc|Bcc): ' "$2")
+  [ "$got" = "$3" ] || { printf 'expected:\n%s\n' "$3" >&2; fail "$1's fields differ from what was chosen"; }
+}
+
+# --- The story ------------------------------------------------------------------------
+
+faults=()
+# known_fault TEXT: a step that did not do what it must; the story goes on
+# where it can, and the script fails at its end.
+known_fault() {
+  echo "story: FAILED: $*" >&2
+  faults+=("$*")
+  steps+=("FAILED: $*")
+  import -window root "$board/$(printf '%02d' ${#steps[@]}).png"
+  write_index
+}
+
+started=$(date +%s%N)
+timeout 1200 wine 'C:\Program Files\Microsoft Office\Office15\OUTLOOK.EXE' \
+  --report 'C:\story\outlook.txt' >/dev/null 2>&1 &
+wait_window 20 rctrl_renwnd32 || fail "the Outlook stand-in's compose window did not come"
+# Nobody is signed in: the monitor, once started, shows its login window by
+# itself, in front of the compose window.
+login=('Quillnet.#32770' 'Quillnet通讯录同步插件')
+wait_window 20 "${login[@]}" || fail "the monitor did not start (no login window)"
+shown=$(date +%s%N)
+echo "the monitor's login window came $(((shown - started) / 1000000)) ms after Outlook started"
+sleep 0.5
+step "An Outlook 2013 compose window starts; the service starts the monitor, which asks for the sign-in"
+
+read -r x y <<<"$(at_offset 165 67 "${login[@]}")"
+click "$x" "$y"
+xdotool type --delay 40 "$account"
+read -r x y <<<"$(at_offset 165 107 "${login[@]}")"
+click "$x" "$y"
+xdotool type --delay 40 "$password"
+sleep 0.3
+step "The account and the password are typed"
+
+progress=('Quillnet.#32770' '同步web联系人')
+progress_seen=0
+# sign_in: Enter, then the progress window or the login window gone; false
+# when the login window stays without either.
+sign_in() {
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    if ctl rect "${progress[@]}" >/dev/null; then
+      progress_seen=1
+      step "Enter signs in (server check, POP3 login over TLS); the sync shows its progress window"
+      return 0
+    fi
+    ctl rect "${login[@]}" >/dev/null || return 0
+    sleep 0.2
+  done
+  return 1
+}
+# Wine's Schannel has refused mailsim's certificate now and then at the POP3
+# step ("server not trusted: error 0x80096004" in the monitor's log), and the
+# next try passed (as in wine-signin.sh): a second try is said aloud, and a
+# second refusal fails the story.
+if ! sign_in; then
+  step "The sign-in was refused (the login window says so); Enter once more"
+  echo "story: the sign-in was refused; trying once more"
+  sign_in || fail "the sign-in was refused twice"
+fi
+if [ "$progress_seen" = 1 ]; then
+  ctl gone 120 "${progress[@]}" >/dev/null || fail "the sync did not end"
+else
+  echo "story: no progress window was seen"
+fi
+ctl gone 30 "${login[@]}" >/dev/null || fail "the login window stayed: the sign-in did not pass"
+[ -s "$program_dir/account/$account/Address.db" ] || fail "no address book was synchronised for $account"
+sleep 0.5
+step "Signed in: the login and progress windows are gone, the address book is synchronised"
+
+# The user goes back to the compose window: the address button comes beside its fields.
+read -r x y <<<"$(at_offset 600 400 rctrl_renwnd32)"
+click "$x" "$y"
+if wait_window 15 'Quillnet.#32770' 'KX联系人'; then
+  sleep 0.5
+  step "Back in the compose window: the address button is attached beside its fields"
+  read -r x y <<<"$(centre_of 'Quillnet.#32770' 'KX联系人')"
+  click "$x" "$y"
+  wait_window 15 "${book[@]}" || fail "no address book after the click on the button"
+  sleep 1
+  step "A click on the address button opens the address book for the compose window"
+  search_and_add hongjie.wang@yunfan 1011
+  search_and_add liuyangwen@yunfan 1011
+  step "Two colleagues found by searches go to To"
+  search_and_add weilei@yunfan 1012
+  search_and_add duying@yunfan 1013
+  step "One more goes to Cc, and one to Bcc"
+  confirm
+  sleep 0.3
+  step "\"确定\" types the recipients into the Outlook compose window"
+  check_fields rctrl_renwnd32 "$WINEPREFIX/drive_c/story/outlook.txt" \
+'To: 王红杰<hongjie.wang@yunfan.example.com>;刘洋文<liuyangwen@yunfan.example.com>;
+Cc: 魏磊<weilei@yunfan.example.com>;
+Bcc: 杜英<duying@yunfan.example.com>;'
+else
+  known_fault "no address button beside the Outlook compose window in front (the monitor does not find its envelope dialog \"#32770\")"
+fi
+
+echo "== Foxmail 7 and the hot key"
+fox_dir="$WINEPREFIX/drive_c/Program Files/Foxmail"
+mkdir -p "$fox_dir"
+cp "$standins/Foxmail/Foxmail.exe" "$fox_dir/"
+timeout 1200 wine 'C:\Program Files\Foxmail\Foxmail.exe' --kind foxmail7 --at 160 120 \
+  --report 'C:\story\foxmail.txt' >/dev/null 2>&1 &
+fox=('TFoxComposeForm.UnicodeClass')
+wait_window 20 "${fox[@]}" || fail "the Foxmail 7 stand-in's compose window did not come"
+read -r x y <<<"$(at_offset 500 20 "${fox[@]}")"
+click "$x" "$y"
+xdotool key ctrl+alt+k
+wait_window 15 "${book[@]}" || fail "the hot key Ctrl+Alt+K opened no address book for Foxmail 7"
+sleep 1
+step "A Foxmail 7 compose window; the hot key Ctrl+Alt+K opens the address book for it"
+
+search_and_add hongjie.wang@yunfan 1011
+step "A search for hongjie.wang@yunfan finds 王红杰; \"添加>>\" puts him in To"
+search_and_add liuyangwen@yunfan 1011
+search_and_add weilei@yunfan 1012
+search_and_add duying@yunfan 1013
+step "刘洋文 joins him in To, 魏磊 goes to Cc and 杜英 to Bcc"
+confirm
+sleep 0.3
+step "\"确定\" types the recipients into Foxmail 7's fields"
+check_fields "${fox[@]}" "$WINEPREFIX/drive_c/story/foxmail.txt" \
+'To: "王红杰"<hongjie.wang@yunfan.example.com>;"刘洋文"<liuyangwen@yunfan.example.com>;
+Cc: "魏磊"<weilei@yunfan.example.com>;
+Bcc: "杜英"<duying@yunfan.example.com>;'
+
+echo "== FlashMail and the hot key"
+flash_dir="$WINEPREFIX/drive_c/Program Files/FlashMail"
+mkdir -p "$flash_dir"
+cp "$standins/FlashMail/FlashMail.exe" "$flash_dir/"
+timeout 1200 wine 'C:\Program Files\FlashMail\FlashMail.exe' --at 240 180 \
+  --report 'C:\story\flashmail.txt' >/dev/null 2>&1 &
+flash=('Netease NxMail WriteMailForm')
+wait_window 20 "${flash[@]}" || fail "the FlashMail stand-in's compose window did not come"
+read -r x y <<<"$(at_offset 400 20 "${flash[@]}")"
+click "$x" "$y"
+xdotool key ctrl+alt+k
+wait_window 15 "${book[@]}" || fail "the hot key Ctrl+Alt+K opened no address book for FlashMail"
+sleep 1
+step "A FlashMail compose window; the hot key opens the address book for it"
+search_and_add zhangqiangyang@yunfan 1011
+confirm
+sleep 0.3
+step "\"确定\" types the recipient into FlashMail's To field"
+check_fields "${flash[@]}" "$WINEPREFIX/drive_c/story/flashmail.txt" \
+'To: 张强洋<zhangqiangyang@yunfan.example.com>;
+Cc: 
+Bcc: '
+
+echo "storyboard: $board/index.html"
+if [ ${#faults[@]} -gt 0 ]; then
+  printf 'story: FAILED: %s\n' "${faults[@]}" >&2
+  exit 1
+fi
