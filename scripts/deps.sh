@@ -20,9 +20,10 @@ WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 locales
 )
 # The windows under Wine: an X display with a window manager (activation and
-# stacking) and a compositor (per-pixel alpha), pictures, and Mesa's drivers
-# that Wine's window layer loads.
-WINDOWS_PACKAGES+=(openbox xcompmgr x11-utils imagemagick libgl1-mesa-dri)
+# stacking) and a compositor (per-pixel alpha), pictures, Mesa's drivers that
+# Wine's window layer loads, and a song face with bitmaps for the prefix to
+# draw 宋体 with (scripts/wine-env.sh).
+WINDOWS_PACKAGES+=(openbox xcompmgr x11-utils imagemagick libgl1-mesa-dri fonts-arphic-uming)
 # The installer: built with wixl, its tables read with msitools' msiinfo.
 WINDOWS_PACKAGES+=(wixl msitools)
 command -v npm >/dev/null || WINDOWS_PACKAGES+=(npm)

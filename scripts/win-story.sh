@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # win-story.sh [DIR]: the user's story on Windows, played under Wine with real
 # input through the X display. A fresh Wine prefix (Chinese locale, UTC+8) on
-# Xvfb with openbox and xcompmgr; the package unpacked under Program Files and
-# the launcher service installed with its own "/install"; mailsim on loopback
+# Xvfb with openbox and xcompmgr; the package installed by its MSI (the
+# launcher service installed and started with it); mailsim on loopback
 # with the bundled company; then, driven from outside with xdotool as a person
 # would (clicks at places taken from the windows' rectangles, typing, Enter,
 # Ctrl+Alt+K): an Outlook 2013 stand-in (tools/winstandins) starts, the service
@@ -17,7 +17,7 @@
 # that does not do what it must (the Outlook button) is kept in the storyboard
 # as a failure, the rest is played, and the script fails at the end.
 #
-# Needs the Windows build (scripts/win-build.sh DIR qn_package qn_mail_standins)
+# Needs the Windows build (scripts/win-build.sh DIR qn_msi qn_mail_standins)
 # (mailsim and its company generator are run from tools/mailsim). Runs in a
 # network namespace of its own with only the loopback interface when one can
 # be made. QN_STORY_KEEP=1 leaves the prefix and the display's programs
@@ -30,10 +30,10 @@ if [ -z "${QN_STORY_NETNS:-}" ] && unshare -n true 2>/dev/null; then
   exec env QN_STORY_NETNS=1 unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$dir"
 fi
 
-package=$dir/Quillnet-win64.zip
+msi=$PWD/$dir/Quillnet-win64.msi
 standins=$dir/standins
-for f in "$package" "$standins/Office15/OUTLOOK.EXE" "$standins/standin-ctl.exe"; do
-  [ -f "$f" ] || { echo "story: $f is missing; build it first (scripts/win-build.sh $dir qn_package qn_mail_standins)" >&2; exit 1; }
+for f in "$msi" "$standins/Office15/OUTLOOK.EXE" "$standins/standin-ctl.exe"; do
+  [ -f "$f" ] || { echo "story: $f is missing; build it first (scripts/win-build.sh $dir qn_msi qn_mail_standins)" >&2; exit 1; }
 done
 
 # A prefix of the story's own, made afresh.
@@ -144,19 +144,16 @@ exec 3<"$work/sim.out"
 read -r -t 60 ports <&3 || { cat "$work/sim.err" >&2; fail "mailsim did not start"; }
 port() { python3 -c 'import json, sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$ports" "$1"; }
 
-echo "== the package under Program Files, pointed at mailsim"
+echo "== the package installed by its MSI (the service with it), pointed at mailsim"
 program_dir="$WINEPREFIX/drive_c/Program Files/Quillnet"
-mkdir -p "$program_dir"
-unzip -q "$package" -d "$program_dir"
+timeout 120 wine msiexec /i "$(winepath -w "$msi" 2>/dev/null)" /qn >/dev/null 2>&1 ||
+  fail "msiexec /i $msi failed"
+[ -f "$program_dir/QuillnetM-PluginMonitor.exe" ] || fail "the MSI left no monitor under Program Files"
 python3 scripts/ini-set.py "$program_dir/conf/server.ini" \
   SRVSET MailHost localhost SRVSET MailPort "$(port http)" \
   SRVSET SmtpHost localhost SRVSET SmtpPort "$(port smtp)" \
   SRVSET PopHost localhost SRVSET PopPort "$(port pop3s)"
 python3 scripts/ini-set.py "$program_dir/sysconfig.ini" common cafile "Z:$(port cafile)"
-
-echo "== the service installed (and started) with its own /install"
-timeout 60 wine 'C:\Program Files\Quillnet\QuillnetM-PluginSrv.exe' /install >/dev/null 2>&1 ||
-  fail "QuillnetM-PluginSrv.exe /install failed"
 service_state() {
   timeout 30 wine sc query "QuillnetM Plugin" 2>/dev/null | tr -d '\r' |
     sed -n 's/^ *STATE *: *[0-9]* *\([A-Z_]*\).*/\1/p'
@@ -165,7 +162,7 @@ for _ in $(seq 1 50); do
   [ "$(service_state)" = RUNNING ] && break
   sleep 0.2
 done
-[ "$(service_state)" = RUNNING ] || fail "the service is not running after /install"
+[ "$(service_state)" = RUNNING ] || fail "the service is not running after the install"
 echo "service RUNNING"
 
 echo "== the Outlook 2013 stand-in and its App Paths entry"

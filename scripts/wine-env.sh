@@ -13,13 +13,15 @@ export TZ=Asia/Shanghai
 # A Chinese Windows draws the song face (宋体, SimSun) at 12 px from the bitmaps
 # the font carries, crisp and whole. A fresh prefix has no such font: Wine
 # draws the face with the host's CJK outlines, which at that size and without
-# smoothing lose strokes (通 came out as 证). The host's CJK family has a face
-# with bitmaps of those sizes; the song face's names are mapped to it.
+# smoothing lose strokes (通 came out as 证). The song face's names are mapped
+# to the host's Ming face, a song face with bitmaps of those sizes whose
+# drawn widths are the measured ones (WenQuanYi's bitmap face drew up to 20
+# pixels a line wider than Wine measured it, cutting texts).
 wine_fonts() {
   local name
   for name in 宋体 SimSun; do
     timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" \
-      /d 'WenQuanYi Zen Hei Sharp' /f >/dev/null 2>&1
+      /d 'AR PL UMing CN' /f >/dev/null 2>&1
   done
   wineserver -w 2>/dev/null || true
 }

@@ -53,4 +53,7 @@ python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); print(len(z.n
 
 echo "== the installer: install, upgrade and uninstall in a prefix of its own"
 bash scripts/win-msi.sh "$wine_dir"
+
+echo "== the user's story under Wine, by real input through the display"
+bash scripts/win-story.sh "$wine_dir"
 echo "Windows stage: $(($(date +%s) - t0)) s"

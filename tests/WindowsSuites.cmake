@@ -75,9 +75,11 @@ add_custom_target(qn_wine_all DEPENDS ${suites} qn_service_standin QuillnetM-Plu
 # The mail programs' stand-ins as programs of their own (tools/winstandins),
 # and the address book's detection and writer against them.
 if(QN_DRAWS)
+  set(QN_TEST_PROPERTIES RESOURCE_LOCK qn_wine_display)
   qn_wine_suite(tools/winstandins qn_monitor)
+  unset(QN_TEST_PROPERTIES)
   add_dependencies(test_tools_winstandins qn_mail_standins)
   target_compile_definitions(test_tools_winstandins PRIVATE
     QN_STANDINS_DIR="Z:${CMAKE_BINARY_DIR}/standins")
-  add_dependencies(qn_wine_all qn_mail_standins)
+  add_dependencies(qn_wine_all qn_mail_standins test_tools_winstandins)
 endif()

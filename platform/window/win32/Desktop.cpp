@@ -234,18 +234,14 @@ const wchar_t* OrNull(const char16_t* s, std::wstring& keep) {
     return keep.c_str();
 }
 
-// Our class's registered name for a class asked by the program's name.
-const wchar_t* ClassQuery(const char16_t* className, std::wstring& keep) {
-    if (!className) return nullptr;
-    {
-        std::lock_guard<std::mutex> l(Objs().lock);
-        auto it = Objs().registered.find(ToUpper(className));
-        if (it != Objs().registered.end() && it->second != win::Wide(className)) {
-            keep = it->second;
-            return keep.c_str();
-        }
-    }
-    return OrNull(className, keep);
+// Whether a class asked by the program's name was registered by us under a
+// name of our own (a name the system keeps, "#32770"): windows of that name
+// are then both ours and the system's (other programs' dialogs).
+bool Substituted(const char16_t* className) {
+    if (!className) return false;
+    std::lock_guard<std::mutex> l(Objs().lock);
+    auto it = Objs().registered.find(ToUpper(className));
+    return it != Objs().registered.end() && it->second != win::Wide(className);
 }
 
 }  // namespace
@@ -256,8 +252,16 @@ HWND FindWindow(const char16_t* className, const char16_t* title) {
 
 HWND FindWindowEx(HWND parent, HWND childAfter, const char16_t* className, const char16_t* title) {
     std::wstring c, t;
-    return Ours(::FindWindowExW(Sys(parent), Sys(childAfter), ClassQuery(className, c),
-                                OrNull(title, t)));
+    if (!Substituted(className))
+        return Ours(::FindWindowExW(Sys(parent), Sys(childAfter), OrNull(className, c),
+                                    OrNull(title, t)));
+    // Ours and the system's of that name, in their order: each window's class
+    // as the program names it.
+    ::HWND h = Sys(childAfter);
+    const wchar_t* wantedTitle = OrNull(title, t);
+    while ((h = ::FindWindowExW(Sys(parent), h, nullptr, wantedTitle)) != nullptr)
+        if (EqualsNoCase(GetClassName(Ours(h)), className)) return Ours(h);
+    return nullptr;
 }
 
 HWND GetWindow(HWND hwnd, UINT relation) { return Ours(::GetWindow(Sys(hwnd), relation)); }
