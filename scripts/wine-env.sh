@@ -32,6 +32,8 @@ wine_start() {
     localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # Wine makes the prefix's own folder, not the folders above it.
+    mkdir -p "$(dirname "$WINEPREFIX")"
     wineboot --init >/dev/null 2>&1
     # wineboot returns while the server it started still shuts the new
     # prefix's services down; a server that persists can only be had after.

@@ -10,10 +10,11 @@
 # (Wine draws every Chinese face with one stand-in family), so text pixels
 # differ; frames, bands, controls and their places must not.
 # Pictures of a part of the desktop (a window with the popups over it and the
-# desktop around, or the whole desktop) are held to their size only, within
-# 2 pixels (a popup sized to its text): the desktop behind differs between
-# the systems (the simulated desktop's gradient, Wine's plain colour; its
-# work area keeps no task bar), so their pixels are shown, not counted.
+# desktop around, or the whole desktop) are held to their height only, within
+# 2 pixels: the desktop behind differs between the systems (the simulated
+# desktop's gradient, Wine's plain colour; its work area keeps no task bar),
+# and a popup beside the window is as wide as its text in the face each
+# system draws, so their pixels and widths are shown, not counted.
 # Exit status 1 when a picture is missing its twin's size or differs more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,11 +52,11 @@ while IFS= read -r f; do
   size_l=$(identify -format '%wx%h' "$twin")
   verdict=""
   if [[ $AREAS == *" $name "* ]]; then
-    dw=$(( ${size_w%x*} - ${size_l%x*} )); dh=$(( ${size_w#*x} - ${size_l#*x} ))
-    if [ "${dw#-}" -gt 2 ] || [ "${dh#-}" -gt 2 ]; then
+    dh=$(( ${size_w#*x} - ${size_l#*x} ))
+    if [ "${dh#-}" -gt 2 ]; then
       verdict="size $size_w on Windows, $size_l on Linux"
     else
-      echo "<tr><td colspan=2>$name: a part of the desktop, $size_w and $size_l (held to its size)</td></tr>" >>"$page"
+      echo "<tr><td colspan=2>$name: a part of the desktop, $size_w and $size_l (held to its height)</td></tr>" >>"$page"
     fi
   elif [ "$size_w" != "$size_l" ]; then
     verdict="size $size_w on Windows, $size_l on Linux"

@@ -44,13 +44,15 @@ Bitmap CaptureScreenRect(const ::RECT& r) {
     return out;
 }
 
-// Repaints what waits on the calling thread, then lets the display catch up.
+// Repaints what waits on the calling thread, then lets the display catch up:
+// the X server shows a window Wine has just mapped some time later (a menu
+// photographed at once came out as the desktop behind it).
 void Settle(::HWND hwnd) {
     if (hwnd) ::RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     ::MSG m;
     while (::PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&m);
     ::GdiFlush();
-    ::Sleep(60);
+    ::Sleep(200);
 }
 
 }  // namespace
@@ -65,7 +67,8 @@ Bitmap CaptureWindow(HWND hwnd) {
     // The system's HWND_TOPMOST and HWND_NOTOPMOST (its macros would name ours here).
     ::HWND const topmost = reinterpret_cast<::HWND>(intptr_t(-1));
     ::HWND const notTopmost = reinterpret_cast<::HWND>(intptr_t(-2));
-    if (!wasTopmost) ::SetWindowPos(root, topmost, 0, 0, 0, 0, kKeep);
+    // Also when it is topmost already: over the other topmost windows.
+    ::SetWindowPos(root, topmost, 0, 0, 0, 0, kKeep);
     Settle(Sys(hwnd));
     ::RECT r;
     Bitmap out;
