@@ -4,7 +4,7 @@
 # takes per minute (its own process, and the Wine server's, which carries its
 # messages and timers) and its memory (resident, and the private part of it).
 # Target: under 0.1% of a core and 40 MB. A compose window to watch is opened
-# first when the Outlook stand-in exists (WIN_DIR/standins/OUTLOOK.EXE).
+# first when the Outlook stand-in exists (WIN_DIR/standins/Office15/OUTLOOK.EXE, Outlook 2013).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 win=${1:-build-win}
@@ -18,15 +18,14 @@ wine_start >/dev/null 2>&1
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 
-if [ -x "$win/standins/OUTLOOK.EXE" ]; then
-  (cd "$win/standins" && timeout $((seconds + 60)) wine OUTLOOK.EXE >/dev/null 2>&1 &)
+if [ -f "$win/standins/Office15/OUTLOOK.EXE" ]; then
+  (cd "$win/standins/Office15" && timeout $((seconds + 60)) wine OUTLOOK.EXE >/dev/null 2>&1 &)
 fi
 (cd "$win/bin" && timeout $((seconds + 60)) wine QuillnetM-PluginMonitor.exe >/dev/null 2>&1 &)
 sleep 10
-pid=$(pgrep -f 'QuillnetM-PluginMonitor.exe' | while read -r p; do
-  [ "$(tr -d '\0' <"/proc/$p/cmdline" 2>/dev/null | grep -c preloader)" = 0 ] || true
-  echo "$p"; done | tail -n 1)
-server=$(pgrep -x wineserver | head -n 1)
+# Wine names the process after its program (the name cut to 15 characters).
+pid=$(pgrep -x 'QuillnetM-Plugi' | head -n 1 || true)
+server=$(pgrep wineserver | head -n 1 || true)
 [ -n "$pid" ] || { echo "idle monitor: the monitor did not start"; exit 1; }
 m0=$(ticks "$pid"); s0=$(ticks "$server")
 sleep "$seconds"
