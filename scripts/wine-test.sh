@@ -31,7 +31,12 @@ export QN_MAILSIM_RELAY=$port
 
 echo "== the suites under Wine"
 t1=$(date +%s)
-(cd "$wine_dir" && ctest --output-on-failure -j"$(nproc)" --timeout 300) |
+# A test that fails is run once more, and fails the stage only when it fails
+# again: the windowed tests share one X display and its focus with whatever
+# else Wine shows, and one in a few hundred runs lost the focus to it (the
+# combo box's arrow keys went astray once in four runs). The log keeps both
+# attempts.
+(cd "$wine_dir" && ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2) |
   tee "$wine_dir/wine-ctest.log" | tail -n 25
 t2=$(date +%s)
 echo "suites under Wine: $((t2 - t1)) s"
