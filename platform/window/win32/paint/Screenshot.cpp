@@ -1,6 +1,7 @@
 // Pictures of the screen as the system shows it: a block transfer from the
 // screen's device context (what the window manager composed), after the
 // calling thread's waiting repaints are done.
+#include <algorithm>
 #include <vector>
 
 #include "platform/window/Screenshot.h"
@@ -45,14 +46,22 @@ Bitmap CaptureScreenRect(const ::RECT& r) {
 }
 
 // Repaints what waits on the calling thread, then lets the display catch up:
-// the X server shows a window Wine has just mapped some time later (a menu
-// photographed at once came out as the desktop behind it).
+// the X server shows a window Wine has just mapped some time later, and Wine
+// hands a window's drawing to the X server while its thread waits for
+// messages, not while it sleeps (a menu photographed at once came out as the
+// desktop behind it). So the 200 ms are spent waiting for messages, which
+// lets Wine do that; nothing posted is taken from the queue.
 void Settle(::HWND hwnd) {
     if (hwnd) ::RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     ::MSG m;
     while (::PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&m);
     ::GdiFlush();
-    ::Sleep(200);
+    const ULONGLONG end = ::GetTickCount64() + 200;
+    for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::min<ULONGLONG>(end - now, 20)),
+                                    QS_ALLINPUT);
+        ::PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+    }
 }
 
 }  // namespace
