@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BookGen.h"
+#include "BookWindowBench.h"
 #include "monitor/AddressBook/UI/ABDlgDlg.h"
 #include "monitor/Store/Sqlite.h"
 #include "platform/window/TestDesktop.h"
@@ -25,30 +26,14 @@ using namespace plat;
 
 namespace {
 
+using benchbook::CopyFolder;
+using benchbook::IdleMonitor;
+
 constexpr char16_t kAccount[] = u"bench@yunfan.example.com";
 constexpr size_t kPrivateContacts = 2000;
 constexpr size_t kGroups = 37;  // below three companies: 40 groups
 
-class IdleMonitor : public CMonitorLink {
-public:
-    HWND MonitorWindow() override { return nullptr; }
-    void SetSignInValues(const SignInValues&) override {}
-    void SaveLoginOnceAccepted(const LoginToSave&) override {}
-    void SyncPersonal() override {}
-    void LoginWindowClosed() override {}
-    void ClearBookRequested() override {}
-    bool IsSyncProgressVisible() override { return false; }
-    void CancelSyncProgress() override {}
-    void BringSyncProgressToFront() override {}
-    void ShowAboutBox(HWND) override {}
-    void CloseAboutBox() override {}
-};
 
-void CopyFolder(const std::u16string& from, const std::u16string& to) {
-    CreateDirectories(to);
-    for (const auto& name : ListDirectory(from))
-        CopyFile(JoinPath(from, name), JoinPath(to, name), false);
-}
 
 // The folders go when the program ends.
 struct FolderCleanup {

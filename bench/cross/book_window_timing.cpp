@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../BookGen.h"
+#include "../BookWindowBench.h"
 #include "monitor/AddressBook/UI/ABDlgDlg.h"
 #include "monitor/Store/Sqlite.h"
 #include "platform/File.h"
@@ -25,25 +26,14 @@ using namespace plat;
 
 namespace {
 
+using benchbook::CopyFolder;
+using benchbook::IdleMonitor;
+
 constexpr char16_t kAccount[] = u"bench@yunfan.example.com";
 constexpr size_t kSharedContacts = 100000;
 constexpr size_t kPrivateContacts = 2000;
 constexpr int kRuns = 9;
 
-class IdleMonitor : public CMonitorLink {
-public:
-    HWND MonitorWindow() override { return nullptr; }
-    void SetSignInValues(const SignInValues&) override {}
-    void SaveLoginOnceAccepted(const LoginToSave&) override {}
-    void SyncPersonal() override {}
-    void LoginWindowClosed() override {}
-    void ClearBookRequested() override {}
-    bool IsSyncProgressVisible() override { return false; }
-    void CancelSyncProgress() override {}
-    void BringSyncProgressToFront() override {}
-    void ShowAboutBox(HWND) override {}
-    void CloseAboutBox() override {}
-};
 
 double Ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -54,11 +44,6 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void CopyFolder(const std::u16string& from, const std::u16string& to) {
-    CreateDirectories(to);
-    for (const auto& name : ListDirectory(from))
-        CopyFile(JoinPath(from, name), JoinPath(to, name), false);
-}
 
 // Lets the window's timers and the snapshot's worker finish, as between a
 // user's actions.
