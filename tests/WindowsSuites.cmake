@@ -55,8 +55,9 @@ target_sources(test_tools_quillnet PRIVATE
 
 # The windows drawn on the system's own window system, from the same sources
 # as on the simulated desktop. The address book's, the monitor's and the
-# compose windows' suites need the mail programs' stand-ins, which are
-# simulated-desktop programs for now: they stay on Linux.
+# compose windows' suites play the mail programs' compose windows inside the
+# test (tools/mailprograms), reported as the programs' processes, with the
+# stand-in programs' real version resources.
 # They share the one X display, its focus and its foreground window: one
 # windowed test runs at a time.
 if(QN_DRAWS)
@@ -64,6 +65,14 @@ if(QN_DRAWS)
   foreach(folder Controls Account/UI CardSetup/UI AddressBookSync/UI)
     qn_wine_suite(monitor/${folder} qn_monitor)
   endforeach()
+  foreach(folder Compose AddressBook/UI App)
+    qn_wine_suite(monitor/${folder} qn_monitor qn_fixtures)
+    string(REPLACE "/" "_" name ${folder})
+    add_dependencies(test_monitor_${name} qn_mail_standins)
+  endforeach()
+  add_dependencies(test_monitor_App QuillnetM-PluginMonitor ErrorReport Update)
+  target_compile_definitions(test_monitor_App PRIVATE
+    QN_MONITOR_PROGRAM="Z:$<TARGET_FILE:QuillnetM-PluginMonitor>")
   unset(QN_TEST_PROPERTIES)
 endif()
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/window/Clock.h"
@@ -97,6 +98,18 @@ public:
 private:
     uint32_t m_previous;
 };
+
+// The shell's "open" requests the program made (ShellExecute), kept from the
+// first of these calls on.
+struct ShellLaunch {
+    std::u16string verb, file, parameters, directory;
+    int show = 0;
+    bool started = false;  // a real process was started
+};
+std::vector<ShellLaunch> ShellLaunches();
+void ClearShellLaunches();
+// Tests that must not start anything turn real starting off (on by default).
+void SetShellStartsPrograms(bool on);
 
 // --- Between test cases ------------------------------------------------------------------
 

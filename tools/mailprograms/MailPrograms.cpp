@@ -11,10 +11,6 @@ using namespace plat;
 
 namespace {
 
-const char16_t* kAppPathKey =
-    u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\OUTLOOK.EXE";
-const char16_t* kOutlookFolder = u"C:\\Program Files\\Microsoft Office\\Office15";
-
 // The parts of one simulated process: a window of ours for each, a field
 // that is typed in for each edit field; each keeps a record of what it gets.
 class SimPartMaker : public PartMaker {
@@ -66,6 +62,7 @@ MailDesktop::MailDesktop(MailDesktopOptions options)
 }
 
 MailDesktop::~MailDesktop() {
+    ClearProgramVersions();
     if (m_options.resetOnExit) ResetDesktop();
 }
 
@@ -76,24 +73,6 @@ uint32_t MailDesktop::Process(const std::u16string& exeName) {
     uint32_t pid = m_procs.Add(exeName, m_options.sessionId);
     m_pids.emplace_back(exeName, pid);
     return pid;
-}
-
-void MailDesktop::SetProgramVersion(const std::u16string& exeName, int major,
-                                    VersionSource source) {
-    std::u16string full = std::u16string(kOutlookFolder) + u"\\" + exeName;
-    FileVersion v{uint16_t(major), 0, 4420, 1017};
-    switch (source) {
-        case VersionSource::SearchPath:
-            SetVersionResource(full, v, true);
-            break;
-        case VersionSource::AppPath:
-            SetVersionResource(full, v, false);
-            SetRegistryString(HKEY_LOCAL_MACHINE, kAppPathKey, u"Path",
-                              u"\"" + std::u16string(kOutlookFolder) + u"\\");
-            break;
-        case VersionSource::None:
-            break;
-    }
 }
 
 void MailDesktop::Bring(HWND hwnd) { SetForegroundWindow(hwnd); }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/window/Window.h"
-#include "platform/window/sim/SimPrograms.h"
+#include "platform/window/sim/SimProcessTable.h"
 #include "tools/mailprograms/ComposeLayouts.h"
 
 namespace mailprog {
@@ -48,8 +48,13 @@ public:
     // Outlook of their version).
     ComposeWindow ForKind(ClientKind kind, ComposeOptions o = {});
 
-    // Installs the version resource of a program as the options say.
+    // Installs the version resource of a program as the options say: on the
+    // simulated desktop as a simulated resource, on the system's window system
+    // by putting the stand-in program of that version where the system finds
+    // it (sim/ and win32/ hold the two).
     void SetProgramVersion(const std::u16string& exeName, int major, VersionSource source);
+    // Takes every version put so far away again (the desktop does on leaving).
+    void ClearProgramVersions();
 
     // The windows are made on the calling thread, which owns them after.
 

@@ -15,22 +15,6 @@
 
 namespace plat {
 
-SimDesktopProcesses::SimDesktopProcesses(std::u16string_view ownName, uint32_t sessionId,
-                                         std::u16string_view user) {
-    m_ownPid =
-        m_table.Add(std::u16string(ownName), sessionId, CurrentProcessId(), std::u16string(user));
-    SetProcessSource(&m_table);
-}
-
-SimDesktopProcesses::~SimDesktopProcesses() {
-    if (&Processes() == &m_table) SetProcessSource(nullptr);
-}
-
-uint32_t SimDesktopProcesses::Add(std::u16string_view exeName, uint32_t sessionId,
-                                  std::u16string_view user) {
-    return m_table.Add(std::u16string(exeName), sessionId, 0, std::u16string(user));
-}
-
 // --- Version resources -----------------------------------------------------------------
 
 namespace {

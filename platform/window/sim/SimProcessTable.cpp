@@ -1,5 +1,7 @@
 #include "platform/window/sim/SimProcessTable.h"
 
+#include "platform/Sync.h"
+
 namespace plat {
 
 uint32_t SimProcessTable::Add(const std::u16string& exeName, uint32_t sessionId, uint32_t pid,
@@ -45,6 +47,22 @@ bool SimProcessTable::Snapshot(std::vector<ProcessEntry>& out) {
     if (m_failing) return false;
     out = m_entries;
     return true;
+}
+
+SimDesktopProcesses::SimDesktopProcesses(std::u16string_view ownName, uint32_t sessionId,
+                                         std::u16string_view user) {
+    m_ownPid =
+        m_table.Add(std::u16string(ownName), sessionId, CurrentProcessId(), std::u16string(user));
+    SetProcessSource(&m_table);
+}
+
+SimDesktopProcesses::~SimDesktopProcesses() {
+    if (&Processes() == &m_table) SetProcessSource(nullptr);
+}
+
+uint32_t SimDesktopProcesses::Add(std::u16string_view exeName, uint32_t sessionId,
+                                  std::u16string_view user) {
+    return m_table.Add(std::u16string(exeName), sessionId, 0, std::u16string(user));
 }
 
 }  // namespace plat

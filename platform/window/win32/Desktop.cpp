@@ -175,6 +175,14 @@ HWND Window::Create(const CREATESTRUCT& cs) {
         plat::SetLastError(::GetLastError());
         return nullptr;
     }
+    // The system gives every overlapped window a caption; ours draw their own
+    // and keep the style they asked for.
+    if (!(cs.style & (WS_CHILD | WS_POPUP)) && (cs.style & WS_CAPTION) != WS_CAPTION) {
+        ::SetWindowLongPtrW(h, GWL_STYLE, ::GetWindowLongPtrW(h, GWL_STYLE) & ~LONG_PTR(WS_CAPTION));
+        ::SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    NoteCreatedWindow(m_hWnd);
     return m_hWnd;
 }
 
@@ -209,6 +217,7 @@ HWND CreateWindowEx(uint32_t exStyle, std::u16string_view className, std::u16str
                                                         : nullptr,
                                      ModuleHandle(), nullptr);
         if (!h) plat::SetLastError(::GetLastError());
+        NoteCreatedWindow(Ours(h));
         return Ours(h);
     }
     return CreateObjectWindow(
@@ -305,6 +314,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
 uint32_t GetWindowThreadProcessId(HWND hwnd, uint32_t* processId) {
     DWORD pid = 0;
     DWORD tid = ::GetWindowThreadProcessId(Sys(hwnd), &pid);
+    if (uint32_t played = PlayedProcessOf(hwnd); played && tid) pid = played;
     if (processId) *processId = pid;
     return tid;
 }

@@ -173,9 +173,44 @@ int AnimationCount(HWND hwnd) { return CountOf(N().animations, hwnd); }
 
 // --- Other programs ----------------------------------------------------------------------
 
-// The windows a thread makes are this process's: the system decides.
-WindowProcessScope::WindowProcessScope(uint32_t) : m_previous(0) {}
-WindowProcessScope::~WindowProcessScope() = default;
+// The system says which process a window belongs to; a test that plays
+// another program's windows in this process names the process they are
+// reported as (the windows made while the scope lives, not their children
+// the system makes itself).
+namespace {
+
+thread_local uint32_t t_windowProcess = 0;
+std::atomic<bool> g_anyPlayed{false};
+
+std::map<::HWND, uint32_t>& Played() {
+    static auto* played = new std::map<::HWND, uint32_t>;
+    return *played;
+}
+
+}  // namespace
+
+namespace win32 {
+
+void NoteCreatedWindow(HWND hwnd) {
+    if (!t_windowProcess || !hwnd) return;
+    std::lock_guard<std::mutex> l(N().lock);
+    Played()[Sys(hwnd)] = t_windowProcess;
+    g_anyPlayed = true;
+}
+
+uint32_t PlayedProcessOf(HWND hwnd) {
+    if (!g_anyPlayed) return 0;
+    std::lock_guard<std::mutex> l(N().lock);
+    auto it = Played().find(Sys(hwnd));
+    return it == Played().end() ? 0 : it->second;
+}
+
+}  // namespace win32
+
+WindowProcessScope::WindowProcessScope(uint32_t processId) : m_previous(t_windowProcess) {
+    t_windowProcess = processId;
+}
+WindowProcessScope::~WindowProcessScope() { t_windowProcess = m_previous; }
 
 // --- Between test cases ------------------------------------------------------------------
 
@@ -203,6 +238,8 @@ void ResetDesktop() {
         N().invalidates.clear();
         N().animations.clear();
         N().idleHook = nullptr;
+        std::erase_if(Played(), [](const auto& entry) { return !::IsWindow(entry.first); });
+        g_anyPlayed = !Played().empty();
     }
     for (const auto& [hwnd, id] : timers) ::KillTimer(Sys(hwnd), id);
     for (const HotKey& k : hotKeys) ::UnregisterHotKey(Sys(k.hwnd), k.id);

@@ -67,6 +67,10 @@ void NoteTimer(HWND hwnd, uintptr_t id, bool set);
 void NoteHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey, bool registered);
 // False when a hook is set and, asked with the queue empty, it said stop.
 bool AskIdleHookWhileEmpty();
+// Windows a test plays as another program's (WindowProcessScope): noted when
+// made, and the process they are reported as (0: the system's answer).
+void NoteCreatedWindow(HWND hwnd);
+uint32_t PlayedProcessOf(HWND hwnd);
 // Forgets the factories of window classes (the reset between tests).
 void ForgetWindowFactories();
 

@@ -29,9 +29,20 @@ class ABDlgTest : public MonitorTest {
 protected:
     ABDlgTest() : MonitorTest(false) {
         // Named objects of our own, so that other programs of this user do not count.
-        setenv("QN_NAMED_OBJECTS", Utf16ToUtf8(folder.Join(u"objects")).c_str(), 1);
+        SetNamedObjects(Utf16ToUtf8(folder.Join(u"objects")).c_str());
     }
-    ~ABDlgTest() override { unsetenv("QN_NAMED_OBJECTS"); }
+    ~ABDlgTest() override { SetNamedObjects(""); }
+
+    static void SetNamedObjects(const char* folder) {
+#ifdef _WIN32
+        _putenv_s("QN_NAMED_OBJECTS", folder);  // an empty value removes it
+#else
+        if (*folder)
+            setenv("QN_NAMED_OBJECTS", folder, 1);
+        else
+            unsetenv("QN_NAMED_OBJECTS");
+#endif
+    }
 
     std::unique_ptr<CABDlgApp> App() {
         auto app = std::make_unique<CABDlgApp>(Factories());
@@ -211,6 +222,10 @@ TEST_F(ABDlgTest, SwapsADownloadedUpdaterAndKeepsTheOldOneWhenItCannotBeMoved) {
     CloseLog();
 }
 
+#ifndef _WIN32
+// The crash and the program as a process of a session are the POSIX build's:
+// a forked death test and a new session the test can make. On Windows the
+// dump is written by the system's handler (tests/platform/CrashHandler_test).
 TEST_F(ABDlgTest, ACrashWritesOneDumpAndStartsTheReporterWithItsName) {
     const std::u16string bin = Utf8ToUtf16(QN_PROGRAM_DIR);
     const std::u16string reporter = std::u16string(u"ErrorReport") + kExecutableSuffix;
@@ -292,5 +307,7 @@ TEST_F(ABDlgTest, TheProgramRunsOncePerSessionAndEndsOnATerminationRequest) {
     EXPECT_NE(logOf(folder.Path()).find("ABMonitor ServiceProc Exit"), std::string::npos);
     EXPECT_NE(logOf(other).find("ABMonitor ServiceProc Exit"), std::string::npos);
 }
+
+#endif
 
 }  // namespace

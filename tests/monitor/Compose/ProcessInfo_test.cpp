@@ -59,6 +59,11 @@ TEST_F(DetectTest, ProcessNameFailuresGiveAnEmptyName) {
     EXPECT_EQ(GetProcessName(nullptr), u"");
 }
 
+#if QN_SIM_DESKTOP
+#include "platform/window/sim/SimPrograms.h"
+
+// Each failing step of reading a version resource, and the App Paths value's
+// forms: played with the simulated desktop's resources and registry.
 TEST_F(DetectTest, ProductVersionsAreLoggedAndEachFailureNamesItsStep) {
     SetVersionResource(u"OUTLOOK.EXE", {15, 0, 4420, 1017}, true, VersionFailure::None,
                        {15, 9, 9, 9});
@@ -101,4 +106,4 @@ TEST_F(DetectTest, OutlooksPathComesFromItsAppPathsFolder) {
     SetRegistryString(HKEY_LOCAL_MACHINE, key, u"Path", std::u16string(1100, u'x'));
     EXPECT_EQ(FindOutlookPath(), u"");  // longer than 2,048 bytes
 }
-
+#endif

@@ -81,7 +81,7 @@ TEST_F(DetectTest, TheHotKeysAnchorLeadsToTheSameFields) {
     for (int kind : {0, 1, 2, 3, 4, 5, 8}) {
         SCOPED_TRACE(kind);
         ResetComposeDetection();  // one Outlook version per run
-        ClearVersionResources();
+        desk.ClearProgramVersions();
         ComposeWindow w = desk.ForKind(ClientKindOf(kind));
         ComposeTarget t = DetectForHotKey(w.top);
         ASSERT_EQ(ToInt(t.kind), kind);
@@ -221,7 +221,8 @@ TEST_F(DetectTest, AHiddenOutlookBccIsFilledAtOnceAndOpenedByClicksOnTheRibbon) 
         PumpWaitingMessages();
         std::vector<std::tuple<UINT, WPARAM, LPARAM>> clicks;
         for (const auto& m : MessagesOf(w.netUi))
-            if (m.posted) clicks.emplace_back(m.message, m.wParam, m.lParam);
+            if (m.posted && (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP))
+                clicks.emplace_back(m.message, m.wParam, m.lParam);
         std::vector<std::tuple<UINT, WPARAM, LPARAM>> expected{
             {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.first.x, c.first.y)},
             {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.second.x, c.second.y)},
