@@ -127,6 +127,12 @@ locked = {obj for (_, obj) in granted}
 expect("rights on the program folder itself", "INSTALLDIR" not in locked)
 program_files = [r for r in files if r["FileName"].split("|")[-1].lower().endswith((".exe", ".dll"))]
 expect("rights on a program", not any(r["File"] in locked for r in program_files))
+# sysconfig.ini holds the machine's settings for every user's monitor, the
+# TLS check and its authorities among them: no user may change it.
+sysconfig = [r for r in files if r["FileName"].split("|")[-1].lower() == "sysconfig.ini"
+             and dir_path(components[r["Component_"]]["Directory_"]) == ""]
+expect("no sysconfig.ini in the program folder", len(sysconfig) == 1)
+expect("rights on sysconfig.ini", not any(r["File"] in locked for r in sysconfig))
 expect(f"{len(rights)} rows of rights, expected {len(folders) + len(data)}",
        len(rights) == len(folders) + len(data))
 

@@ -8,14 +8,15 @@
 # Ctrl+Alt+K): an Outlook 2013 stand-in (tools/winstandins) starts, the service
 # starts the monitor, which asks for the sign-in; account and password typed,
 # Enter signs in, the sync shows its progress window; back in the compose
-# window, the address button must come beside its fields; a Foxmail 7
-# stand-in, the hot key opens the address book, searches put people in To, Cc
-# and Bcc, "确定" writes them, and the stand-in's fields (the system's rich
-# edits) are read back and compared; the same with a FlashMail stand-in. Each
-# step leaves a screenshot of the whole screen in DIR/storyboard with an
-# index.html. A step whose window does not come ends the story at once; a step
-# that does not do what it must (the Outlook button) is kept in the storyboard
-# as a failure, the rest is played, and the script fails at the end.
+# window, the address button comes beside its fields and a click on it opens
+# the address book: a department of the shared book opened and two of its
+# people put in To, a search result in Cc, a private group in Bcc from its
+# menu; "确定" writes them, and the stand-in's fields (the system's rich edits)
+# are read back and compared with what was chosen. Then a Foxmail 7 and a
+# FlashMail stand-in, the hot key, searches. Each step leaves a screenshot of
+# the whole screen in DIR/storyboard with an index.html. The first step that
+# does not do what it must ends the story with its picture, and the script
+# fails.
 #
 # Needs the Windows build (scripts/win-build.sh DIR qn_msi qn_mail_standins)
 # (mailsim and its company generator are run from tools/mailsim). Runs in a
@@ -42,9 +43,9 @@ export wine_dir=$dir/story
 . scripts/wine-display.sh
 board=$PWD/$dir/storyboard
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillnet-winstory.XXXXXX")
-sim_pid=""
+. scripts/mailsim-start.sh
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null || true
+  mailsim_stop
   if [ -z "${QN_STORY_KEEP:-}" ]; then
     timeout 20 wineserver -k 2>/dev/null || true
     display_stop
@@ -133,16 +134,7 @@ timeout 180 bash -c '. scripts/wine-env.sh && wine_start' || fail "the Wine pref
 echo "fresh prefix in $(($(date +%s) - t0)) s"
 
 echo "== the bundled company and mailsim on loopback"
-python3 tools/mailsim/make_company.py --out "$work/books" >/dev/null
-account=demo@yunfan.example.com
-password=demo1234
-mkfifo "$work/sim.out"
-python3 tools/mailsim/mailsim.py --config "$work/books/mailsim.json" --cert-dir "$work/certs" \
-  --until-killed --lifetime 1200 >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-exec 3<"$work/sim.out"
-read -r -t 60 ports <&3 || { cat "$work/sim.err" >&2; fail "mailsim did not start"; }
-port() { python3 -c 'import json, sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$ports" "$1"; }
+mailsim_start "$work" 1200 || fail "mailsim did not start"
 
 echo "== the package installed by its MSI (the service with it), pointed at mailsim"
 program_dir="$WINEPREFIX/drive_c/Program Files/Quillnet"
@@ -177,13 +169,23 @@ timeout 30 wine reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Path
 # --- The address book and the stand-ins' fields --------------------------------------
 
 book=('Quillnet.#32770' 'Quillnet企业邮箱通讯录')
-# search_and_add QUERY LIST-ID: types the query into the book's search box, chooses
-# the one result and adds it by the "添加>>" beside the list (1011 To, 1012 Cc,
-# 1013 Bcc). The book's buttons are drawn by the book itself (no windows of
-# their own): they are found from the lists beside them, as the book lays
-# them out.
+address_db="$program_dir/account/$account/Address.db"
+# The book's buttons are drawn by the book itself (no windows of their own):
+# they are found from the lists beside them, as the book lays them out.
+# add_to LIST-ID: "添加>>" beside the list (1011 To, 1012 Cc, 1013 Bcc) adds the
+# contacts chosen in the contact list.
+add_to() {
+  local l t r b ll lt lr lb
+  read -r l t r b <<<"$(ctl child 1008 "${book[@]}")"
+  read -r ll lt lr lb <<<"$(ctl child "$1" "${book[@]}")"
+  [ -n "$l" ] && [ -n "$ll" ] || fail "the address book has no contact list or no list $1"
+  click $((r + 35)) $((lt + 55))
+  sleep 0.5
+}
+# search_and_add QUERY LIST-ID: types the query into the book's search box,
+# chooses the one result and adds it to the list.
 search_and_add() {
-  local x y l t r b ll lt lr lb
+  local x y l t r b
   read -r x y <<<"$(centre_of_child 1009)"
   [ -n "$x" ] || fail "the address book has no search box"
   click "$x" "$y"
@@ -193,11 +195,35 @@ search_and_add() {
   read -r l t r b <<<"$(ctl child 1008 "${book[@]}")"
   [ -n "$l" ] || fail "the address book has no contact list"
   click $(((l + r) / 2)) $((t + 38))
-  read -r ll lt lr lb <<<"$(ctl child "$2" "${book[@]}")"
-  [ -n "$ll" ] || fail "the address book has no recipient list $2"
-  click $((r + 35)) $((lt + 55))
-  sleep 0.5
+  add_to "$2"
 }
+# Rows of the group tree (1003, 26 pixels high) and of the contact list (1008,
+# 22 pixels below its 24-pixel header) are found by their names, read from the
+# synchronised Address.db as the book reads it (scripts/book-rows.py).
+# row_of NAME LIST-ID BOOK-ROWS-ARGS...: the point to click on that row.
+row_of() {
+  local name=$1 id=$2 rows n l t r b
+  shift 2
+  rows=$(python3 scripts/book-rows.py "$address_db" "$@") || return 1
+  n=$(printf '%s\n' "$rows" | grep -nxF -- "$name" | cut -d: -f1)
+  [ -n "$n" ] && [ "$(printf '%s\n' "$n" | wc -l)" -eq 1 ] || return 1
+  read -r l t r b <<<"$(ctl child "$id" "${book[@]}")"
+  [ -n "$l" ] || return 1
+  if [ "$id" = 1003 ]; then
+    echo "$((l + 80)) $((t + 26 * (n - 1) + 13))"
+  else
+    echo "$(((l + r) / 2)) $((t + 24 + 22 * (n - 1) + 11))"
+  fi
+}
+# group_point NAME [OPEN...]: a group's row in the tree, with the groups named
+# OPEN opened beyond the top-level ones the book opens by itself.
+group_point() {
+  local name=$1
+  shift
+  row_of "$name" 1003 tree "$@" || fail "the group tree has no single row \"$name\""
+}
+# person_point NAME GROUP: a person's row in the contact list of a shared group.
+person_point() { row_of "$1" 1008 list "$2" || fail "the list of $2 has no single row \"$1\""; }
 # confirm: "确定", found from the To list and the group tree; the book goes.
 confirm() {
   local tl tt tr tb l t r b
@@ -216,18 +242,26 @@ check_fields() {
   [ "$got" = "$3" ] || { printf 'expected:\n%s\n' "$3" >&2; fail "$1's fields differ from what was chosen"; }
 }
 
-# --- The story ------------------------------------------------------------------------
-
-faults=()
-# known_fault TEXT: a step that did not do what it must; the story goes on
-# where it can, and the script fails at its end.
-known_fault() {
-  echo "story: FAILED: $*" >&2
-  faults+=("$*")
-  steps+=("FAILED: $*")
-  import -window root "$board/$(printf '%02d' ${#steps[@]}).png"
-  write_index
+# hot_key_compose NAME FOLDER EXE CLASS REPORT DX ARGS...: the stand-in
+# standins/FOLDER/EXE installed under Program Files\FOLDER and started with
+# ARGS, writing its fields to C:\story\REPORT; a click into its compose
+# window's title bar (DX pixels from its left) and the hot key Ctrl+Alt+K: the
+# address book must come for it.
+hot_key_compose() {
+  local name=$1 folder=$2 exe=$3 class=$4 report=$5 dx=$6 x y
+  shift 6
+  mkdir -p "$WINEPREFIX/drive_c/Program Files/$folder"
+  cp "$standins/$folder/$exe" "$WINEPREFIX/drive_c/Program Files/$folder/"
+  timeout 1200 wine "C:\\Program Files\\$folder\\$exe" "$@" --report "C:\\story\\$report" >/dev/null 2>&1 &
+  wait_window 20 "$class" || fail "the $name stand-in's compose window did not come"
+  read -r x y <<<"$(at_offset "$dx" 20 "$class")"
+  click "$x" "$y"
+  xdotool key ctrl+alt+k
+  wait_window 15 "${book[@]}" || fail "the hot key Ctrl+Alt+K opened no address book for $name"
+  sleep 1
 }
+
+# --- The story ------------------------------------------------------------------------
 
 started=$(date +%s%N)
 timeout 1200 wine 'C:\Program Files\Microsoft Office\Office15\OUTLOOK.EXE' \
@@ -290,44 +324,60 @@ step "Signed in: the login and progress windows are gone, the address book is sy
 # The user goes back to the compose window: the address button comes beside its fields.
 read -r x y <<<"$(at_offset 600 400 rctrl_renwnd32)"
 click "$x" "$y"
-if wait_window 15 'Quillnet.#32770' 'KX联系人'; then
-  sleep 0.5
-  step "Back in the compose window: the address button is attached beside its fields"
-  read -r x y <<<"$(centre_of 'Quillnet.#32770' 'KX联系人')"
-  click "$x" "$y"
-  wait_window 15 "${book[@]}" || fail "no address book after the click on the button"
-  sleep 1
-  step "A click on the address button opens the address book for the compose window"
-  search_and_add hongjie.wang@yunfan 1011
-  search_and_add liuyangwen@yunfan 1011
-  step "Two colleagues found by searches go to To"
-  search_and_add weilei@yunfan 1012
-  search_and_add duying@yunfan 1013
-  step "One more goes to Cc, and one to Bcc"
-  confirm
-  sleep 0.3
-  step "\"确定\" types the recipients into the Outlook compose window"
-  check_fields rctrl_renwnd32 "$WINEPREFIX/drive_c/story/outlook.txt" \
-'To: 王红杰<hongjie.wang@yunfan.example.com>;刘洋文<liuyangwen@yunfan.example.com>;
-Cc: 魏磊<weilei@yunfan.example.com>;
-Bcc: 杜英<duying@yunfan.example.com>;'
-else
-  known_fault "no address button beside the Outlook compose window in front (the monitor does not find its envelope dialog \"#32770\")"
-fi
+wait_window 15 'Quillnet.#32770' 'KX联系人' ||
+  fail "no address button beside the Outlook compose window in front"
+sleep 0.5
+step "Back in the compose window: the address button is attached beside its fields"
+read -r x y <<<"$(centre_of 'Quillnet.#32770' 'KX联系人')"
+click "$x" "$y"
+wait_window 15 "${book[@]}" || fail "no address book after the click on the button"
+sleep 1
+step "A click on the address button opens the address book for the compose window"
+# A department of the shared book: its company opened with a double click,
+# the department chosen, two of its people (a click, a Ctrl+click) to To.
+company=云帆科技股份有限公司
+pt=$(group_point "$company") || exit 1
+xdotool mousemove --sync $pt click --repeat 2 --delay 120 1
+sleep 0.5
+pt=$(group_point 总裁办 "$company") || exit 1
+click $pt
+sleep 0.8
+pt=$(person_point 刘洋文 总裁办) || exit 1
+click $pt
+pt=$(person_point 蔡强 总裁办) || exit 1
+xdotool mousemove --sync $pt keydown ctrl click 1 keyup ctrl
+sleep 0.3
+step "In the shared book, the company opened and its department 总裁办 chosen: 刘洋文 and 蔡强 are picked"
+add_to 1011
+step "\"添加>>\" beside To adds the two of them"
+search_and_add hongjie.wang@yunfan 1012
+step "A search for hongjie.wang@yunfan finds 王红杰; he goes to Cc"
+# A private group: a right click on it opens its menu; its third item adds
+# the whole group to Bcc.
+pt=$(group_point 客户 "$company") || exit 1
+xdotool mousemove --sync $pt click 3
+menu=('Quillnet.#32768')
+wait_window 10 "${menu[@]}" || fail "no menu came for the private group 客户"
+sleep 0.3
+step "A right click on the private group 客户 opens its menu"
+read -r x y <<<"$(at_offset 40 62 "${menu[@]}")"
+click "$x" "$y"
+ctl gone 10 "${menu[@]}" >/dev/null || fail "the group's menu stayed"
+sleep 0.5
+step "\"添加到“密送”\" puts the whole group 客户 in Bcc"
+confirm
+sleep 0.3
+step "\"确定\" types the recipients into the Outlook compose window"
+# The group comes as its members ordered by the pinyin initials of their
+# names: 冯凯 FK, 李飞 LF, 于明子 YMZ, 赵刚 ZG, 张浩伟 ZHW, 张志婷 ZZT.
+check_fields rctrl_renwnd32 "$WINEPREFIX/drive_c/story/outlook.txt" \
+'To: 刘洋文<liuyangwen@yunfan.example.com>;蔡强<qiang.cai@yunfan.example.com>;
+Cc: 王红杰<hongjie.wang@yunfan.example.com>;
+Bcc: 冯凯<fengkai@sina.com>;李飞<lifei@163.com>;于明子<yumingzi@sina.com>;赵刚<zhaogang@139.com>;张浩伟<haowei.zhang@126.com>;张志婷<zhangzhiting@126.com>;'
 
 echo "== Foxmail 7 and the hot key"
-fox_dir="$WINEPREFIX/drive_c/Program Files/Foxmail"
-mkdir -p "$fox_dir"
-cp "$standins/Foxmail/Foxmail.exe" "$fox_dir/"
-timeout 1200 wine 'C:\Program Files\Foxmail\Foxmail.exe' --kind foxmail7 --at 160 120 \
-  --report 'C:\story\foxmail.txt' >/dev/null 2>&1 &
 fox=('TFoxComposeForm.UnicodeClass')
-wait_window 20 "${fox[@]}" || fail "the Foxmail 7 stand-in's compose window did not come"
-read -r x y <<<"$(at_offset 500 20 "${fox[@]}")"
-click "$x" "$y"
-xdotool key ctrl+alt+k
-wait_window 15 "${book[@]}" || fail "the hot key Ctrl+Alt+K opened no address book for Foxmail 7"
-sleep 1
+hot_key_compose "Foxmail 7" Foxmail Foxmail.exe "${fox[@]}" foxmail.txt 500 --kind foxmail7 --at 160 120
 step "A Foxmail 7 compose window; the hot key Ctrl+Alt+K opens the address book for it"
 
 search_and_add hongjie.wang@yunfan 1011
@@ -345,18 +395,8 @@ Cc: "魏磊"<weilei@yunfan.example.com>;
 Bcc: "杜英"<duying@yunfan.example.com>;'
 
 echo "== FlashMail and the hot key"
-flash_dir="$WINEPREFIX/drive_c/Program Files/FlashMail"
-mkdir -p "$flash_dir"
-cp "$standins/FlashMail/FlashMail.exe" "$flash_dir/"
-timeout 1200 wine 'C:\Program Files\FlashMail\FlashMail.exe' --at 240 180 \
-  --report 'C:\story\flashmail.txt' >/dev/null 2>&1 &
 flash=('Netease NxMail WriteMailForm')
-wait_window 20 "${flash[@]}" || fail "the FlashMail stand-in's compose window did not come"
-read -r x y <<<"$(at_offset 400 20 "${flash[@]}")"
-click "$x" "$y"
-xdotool key ctrl+alt+k
-wait_window 15 "${book[@]}" || fail "the hot key Ctrl+Alt+K opened no address book for FlashMail"
-sleep 1
+hot_key_compose FlashMail FlashMail FlashMail.exe "${flash[@]}" flashmail.txt 400 --at 240 180
 step "A FlashMail compose window; the hot key opens the address book for it"
 search_and_add zhangqiangyang@yunfan 1011
 confirm
@@ -368,7 +408,3 @@ Cc:
 Bcc: '
 
 echo "storyboard: $board/index.html"
-if [ ${#faults[@]} -gt 0 ]; then
-  printf 'story: FAILED: %s\n' "${faults[@]}" >&2
-  exit 1
-fi

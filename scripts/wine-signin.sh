@@ -10,23 +10,13 @@ wine_dir=${1:-build-win}
 . scripts/wine-env.sh
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillnet-wine-signin.XXXXXX")
-sim_pid=""
+. scripts/mailsim-start.sh
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null || true
+  mailsim_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-python3 tools/mailsim/make_company.py --out "$work/books" >/dev/null
-account=demo@yunfan.example.com
-password=demo1234
-mkfifo "$work/sim.out"
-python3 tools/mailsim/mailsim.py --config "$work/books/mailsim.json" --cert-dir "$work/certs" \
-  --until-killed --lifetime 600 >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-exec 3<"$work/sim.out"
-read -r -t 60 ports <&3 || { echo "signin: mailsim did not start" >&2; cat "$work/sim.err" >&2; exit 1; }
-port() { python3 -c 'import json, sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$ports" "$1"; }
+mailsim_start "$work" 600 || { echo "signin: mailsim did not start" >&2; exit 1; }
 
 # A program folder from a build's program folder, pointed at mailsim by `host`
 # (Wine's TLS matches the certificate by name, so Windows uses "localhost").

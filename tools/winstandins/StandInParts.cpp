@@ -1,6 +1,7 @@
 #include "tools/winstandins/StandInParts.h"
 
 #include "platform/Text.h"
+#include "platform/Time.h"
 #include "tools/winstandins/SystemFields.h"
 
 namespace standin {
@@ -45,6 +46,9 @@ LRESULT ComposeFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_STANDIN_REPORT:
             if (m_report) m_report();
             return 1;
+        case WM_STANDIN_STALL:
+            plat::Sleep(uint32_t(wParam));
+            return 0;
         case WM_CLOSE:
             if (m_report) m_report();
             break;

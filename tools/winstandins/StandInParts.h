@@ -14,7 +14,8 @@
 namespace standin {
 
 // The compose window: a drawn panel that calls `report` on WM_STANDIN_REPORT
-// and before it closes, and ends the program's loop when it is gone.
+// and before it closes, stops answering on WM_STANDIN_STALL, and ends the
+// program's loop when it is gone.
 class ComposeFrame : public mailprog::ForeignWindow {
 public:
     ComposeFrame(mailprog::PartStyle style, std::function<void()> report)

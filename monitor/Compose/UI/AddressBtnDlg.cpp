@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "monitor/Compose/UI/ArrowCursor.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Contracts/Messages.h"
 #include "platform/Path.h"
@@ -31,6 +32,10 @@ constexpr SubjectLabel kSubjectLabels[] = {
 };
 // btn_normal.png: four frames of 65 by 23, their rounded ends 4 pixels wide.
 constexpr int kFaceFrameWidth = 65, kFaceFrameHeight = 23, kFaceEdge = 4;
+
+// Two more a child window's default handling passes to its parent (the
+// window layer does not name them).
+constexpr UINT kAppCommand = 0x0319, kMouseHWheel = 0x020E;
 
 constexpr const char16_t* kSubjectPrefixes[] = {u"Subject", u"主题", u"S&ubject", u"标题"};
 constexpr int kFallbackSubjectType = 7;
@@ -249,6 +254,25 @@ void CAddressBtnDlg::PaintBackground(Canvas& dc) {
 }
 
 LRESULT CAddressBtnDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The parent is another program's window. The default handling of these
+    // sends them on to the parent and waits for its answer without a limit,
+    // so a mail program that stopped answering would hang the monitor at the
+    // first move of the mouse over the button. They are answered here.
+    switch (message) {
+        case WM_SETCURSOR:
+            ShowArrowCursor();
+            return 1;
+        case WM_MOUSEACTIVATE:
+            // A click opens the address book, which comes in front by itself;
+            // activating the compose window first would wait on it.
+            return MA_NOACTIVATE;
+        case WM_CONTEXTMENU:
+        case kAppCommand:
+        case kMouseHWheel:
+            return 0;
+        default:
+            break;
+    }
     if (message == WM_TIMER) {
         switch (wParam) {
             case kKeepTimer:

@@ -7,6 +7,7 @@
 #include "monitor/Contracts/Messages.h"
 #include "platform/window/TestDesktop.h"
 #include "platform/window/Screenshot.h"
+#include "platform/window/WindowDefs.h"
 #include "support/MonitorTestSupport.h"
 #include "support/fixtures/ComposeThread.h"
 
@@ -237,7 +238,7 @@ TEST_F(AddressBtnDlgTest, Screenshots) {
 
 }  // namespace
 
-TEST_F(AddressBtnDlgTest, AStalledComposeWindowStopsNeitherTheButtonsComingNorItsGoing) {
+TEST_F(AddressBtnDlgTest, AStalledComposeWindowStopsNeitherTheButtonNorTheMouseOverIt) {
     qntest::ComposeThread compose(desk, ClientKind::Outlook2013);
     const ComposeWindow& w = compose.Window();
     compose.Stall();
@@ -248,6 +249,28 @@ TEST_F(AddressBtnDlgTest, AStalledComposeWindowStopsNeitherTheButtonsComingNorIt
     // A wheel turned over the button stays with the frame: the default handling
     // would pass it up to the stalled window and wait.
     EXPECT_TRUE(compose.Returns([&] { SendMessage(b->GetSafeHwnd(), WM_MOUSEWHEEL, 0, 0); }));
+    // So would the pointer's shape, the click's activation, the context menu,
+    // an application command and the sideways wheel: the button answers them
+    // itself, its arrow shown and the compose window left as it is.
+    struct Answer {
+        UINT message;
+        LPARAM lParam;
+        LRESULT expected;
+    };
+    const LPARAM click = HTCLIENT | (LPARAM(WM_LBUTTONDOWN) << 16);
+    const Answer answers[] = {{WM_SETCURSOR, click, 1},
+                              {WM_MOUSEACTIVATE, click, MA_NOACTIVATE},
+                              {WM_CONTEXTMENU, 0, 0},
+                              {0x0319, 0, 0},   // WM_APPCOMMAND
+                              {0x020E, 0, 0}};  // WM_MOUSEHWHEEL
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.message);
+        LRESULT got = -1;
+        EXPECT_TRUE(compose.Returns([&] {
+            got = SendMessage(b->GetSafeHwnd(), a.message, WPARAM(b->GetSafeHwnd()), a.lParam);
+        }));
+        EXPECT_EQ(got, a.expected);
+    }
     // Its timers keep it shown, aligned and repainted the while.
     EXPECT_TRUE(compose.Returns([&] { Advance(1100); }));
     EXPECT_EQ(ButtonOf(w.parent), b);

@@ -12,12 +12,15 @@
 #include "monitor/Compose/ComposeDetect.h"
 #include "monitor/Compose/ProcessInfo.h"
 #include "monitor/Compose/RecipientWriter.h"
+#include "monitor/Compose/UI/AddressBtnDlg.h"
+#include "monitor/Controls/Wnd.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/ProcessStart.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDefs.h"
 #include "tools/winstandins/ReportMessage.h"
 
 using namespace plat;
@@ -209,6 +212,50 @@ TEST(StandIns, EachOutlookCarriesItsMajorVersion) {
         EXPECT_EQ(GetProductMajorVersion(file), major) << Utf16ToUtf8(file);
     }
     EXPECT_EQ(GetProductMajorVersion(JoinPath(kStandIns, u"Word\\WINWORD.EXE")), 11);
+}
+
+// The address button is a child window of the compose window, in another
+// process. What the system's default handling would pass up to that parent
+// and wait for (the pointer's shape, a click's activation, the context menu)
+// the button answers by itself, so a mail program that stopped answering
+// does not hold the monitor's thread.
+TEST(StandIns, TheAddressButtonAnswersTheMouseWhileItsComposeWindowHangs) {
+    RunningStandIn outlook(u"Office15\\OUTLOOK.EXE", "outlook");
+    HWND top = outlook.WaitForWindow(u"rctrl_renwnd32");
+    ASSERT_NE(top, nullptr);
+    ResetComposeDetection();
+    ResetProcessNameCache();
+    ComposeTarget target = DetectForHotKey(top);
+    ASSERT_EQ(target.kind, ClientKind::Outlook2013);
+    HWND a1 = FindWindowEx(top, nullptr, u"AfxWndW", nullptr);
+    HWND a2 = a1 ? FindWindowEx(a1, nullptr, u"AfxWndW", nullptr) : nullptr;
+    HWND envelope = a2 ? FindWindowEx(a2, nullptr, u"#32770", nullptr) : nullptr;
+    ASSERT_NE(envelope, nullptr);
+    RegisterMonitorDialogTemplates();
+    AttachButton(target.kind, target.anchor, envelope, 10, 10);
+    CAddressBtnDlg* button = ButtonOf(envelope);
+    ASSERT_NE(button, nullptr);
+    const HWND b = button->GetSafeHwnd();
+
+    // The program stops taking messages for longer than the test needs.
+    ASSERT_TRUE(PostMessage(top, standin::WM_STANDIN_STALL, 30000, 0));
+    auto answers = [top] {
+        LRESULT ignored;
+        return SendMessageTimeout(top, WM_NULL, 0, 0, 200, ignored);
+    };
+    bool hung = false;
+    for (int i = 0; i < 50 && !hung; ++i) hung = !answers();
+    ASSERT_TRUE(hung);
+
+    const LPARAM click = HTCLIENT | (LPARAM(WM_LBUTTONDOWN) << 16);
+    EXPECT_EQ(SendMessage(b, WM_SETCURSOR, WPARAM(b), click), 1);
+    EXPECT_EQ(SendMessage(b, WM_MOUSEACTIVATE, WPARAM(top), click), MA_NOACTIVATE);
+    EXPECT_EQ(SendMessage(b, WM_CONTEXTMENU, WPARAM(b), 0), 0);
+    // Had one of them waited for the compose window, it would have come back
+    // only after the stall.
+    EXPECT_FALSE(answers());
+    CloseAllButtons();
+    EXPECT_EQ(ButtonCount(), 0u);
 }
 
 }  // namespace
