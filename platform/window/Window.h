@@ -455,6 +455,9 @@ HWND SetCapture(HWND hwnd);  // the window losing capture gets WM_CAPTURECHANGED
 bool ReleaseCapture();
 bool GetCursorPos(POINT& pt);
 bool SetCursorPos(int x, int y);
+// The arrow as the mouse pointer's shape, for a window answering WM_SETCURSOR
+// itself (the simulated desktop draws no pointer).
+void SetArrowCursor();
 // The deepest visible window under a screen point; disabled children give
 // their parent, regions clip.
 HWND WindowFromPoint(POINT pt);

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "monitor/Compose/UI/ArrowCursor.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Contracts/Messages.h"
 #include "platform/Path.h"
@@ -260,7 +259,7 @@ LRESULT CAddressBtnDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // first move of the mouse over the button. They are answered here.
     switch (message) {
         case WM_SETCURSOR:
-            ShowArrowCursor();
+            SetArrowCursor();
             return 1;
         case WM_MOUSEACTIVATE:
             // A click opens the address book, which comes in front by itself;

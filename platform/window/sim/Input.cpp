@@ -75,6 +75,8 @@ bool SetCursorPos(int x, int y) {
     return true;
 }
 
+void SetArrowCursor() {}
+
 HWND WindowFromPoint(POINT pt) {
     auto l = Lock();
     DesktopState& d = Desk();

@@ -33,6 +33,7 @@ bool GetCursorPos(POINT& pt) {
 }
 
 bool SetCursorPos(int x, int y) { return ::SetCursorPos(x, y); }
+void SetArrowCursor() { ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW)); }
 HWND WindowFromPoint(POINT pt) { return Ours(::WindowFromPoint(Sys(pt))); }
 
 // --- Screen ----------------------------------------------------------------------------------
