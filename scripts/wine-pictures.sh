@@ -22,7 +22,7 @@ win=${1:-build-win}/screenshots
 linux=${2:-build}/screenshots
 MAX_DIFF=${MAX_DIFF:-12}
 FUZZ=${FUZZ:-25}
-AREAS=" desktop_boxes.png login/login_list_open.png card_long_address.png "
+AREAS=" desktop_boxes.png login/login_list_open.png card_long_address.png book_tip_recipient.png "
 [ -d "$win" ] || { echo "pictures: no $win"; exit 1; }
 
 page="$win/side-by-side.html"
