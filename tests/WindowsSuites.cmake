@@ -87,6 +87,7 @@ if(QN_DRAWS)
   set(QN_TEST_PROPERTIES RESOURCE_LOCK qn_wine_display)
   qn_wine_suite(tools/winstandins qn_monitor)
   unset(QN_TEST_PROPERTIES)
+  target_sources(test_tools_winstandins PRIVATE support/win/SystemInput.cpp)
   add_dependencies(test_tools_winstandins qn_mail_standins)
   target_compile_definitions(test_tools_winstandins PRIVATE
     QN_STANDINS_DIR="Z:${CMAKE_BINARY_DIR}/standins")

@@ -21,6 +21,9 @@
 #include "platform/Text.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowDefs.h"
+#include "monitor/Contracts/Messages.h"
+#include "support/DesktopTestSupport.h"
+#include "support/win/SystemInput.h"
 #include "tools/winstandins/ReportMessage.h"
 
 using namespace plat;
@@ -256,6 +259,75 @@ TEST(StandIns, TheAddressButtonAnswersTheMouseWhileItsComposeWindowHangs) {
     EXPECT_FALSE(answers());
     CloseAllButtons();
     EXPECT_EQ(ButtonCount(), 0u);
+}
+
+// The button as a child of another program's window: made by this process
+// under the mail program's envelope, beside its subject field, and a click of
+// the system's own input at its place reaches it and asks the monitor for the
+// book. (Wine draws no child of another process's window: a screenshot of the
+// compose window shows the place empty, which is why this is checked here.)
+TEST(StandIns, TheAddressButtonStandsBesideTheSubjectOfAnotherProgramAndTakesARealClick) {
+    RunningStandIn outlook(u"Office15\\OUTLOOK.EXE", "outlook");
+    HWND top = outlook.WaitForWindow(u"rctrl_renwnd32");
+    ASSERT_NE(top, nullptr);
+    ResetComposeDetection();
+    ResetProcessNameCache();
+    const ScanResult scan = DetectForScan(top);
+    ASSERT_EQ(scan.kind, ClientKind::Outlook2013);
+    ASSERT_NE(scan.parent, nullptr);
+
+    // The monitor's window, as the button finds it by its title.
+    std::vector<std::pair<WPARAM, LPARAM>> openings;
+    qntest::ScriptedWindow monitor([&](UINT m, WPARAM w, LPARAM l, LRESULT&) {
+        if (m == WM_AB_OPENBOOK) openings.emplace_back(w, l);
+        return false;
+    });
+    ASSERT_NE(monitor.MakeTop(u"#32770", u"AB_NULLDLG", WS_POPUP), nullptr);
+
+    RegisterMonitorDialogTemplates();
+    AttachButton(scan.kind, scan.anchor, scan.parent, scan.x, scan.y);
+    CAddressBtnDlg* button = ButtonOf(scan.parent);
+    ASSERT_NE(button, nullptr);
+    const HWND b = button->GetSafeHwnd();
+
+    // Its window: ours, a visible 23 x 23 child of the program's envelope.
+    EXPECT_EQ(GetParent(b), scan.parent);
+    uint32_t ours = 0, theirs = 0;
+    GetWindowThreadProcessId(b, &ours);
+    GetWindowThreadProcessId(scan.parent, &theirs);
+    EXPECT_EQ(ours, CurrentProcessId());
+    EXPECT_EQ(theirs, outlook.ProcessId());
+    EXPECT_TRUE(GetWindowLongPtr(b, GWL_STYLE) & WS_CHILD);
+    EXPECT_TRUE(IsWindowVisible(b));
+    EXPECT_EQ(GetWindowText(b), u"KX联系人");
+    RECT r;
+    GetWindowRect(b, r);
+    EXPECT_EQ(r.Width(), 23);
+    EXPECT_EQ(r.Height(), 23);
+
+    // Its place: where the simulated desktop's Outlook has it, left of the
+    // subject field (the layout's edit box at x 300, y 98 of the envelope).
+    POINT place{r.left, r.top};
+    ScreenToClient(scan.parent, place);
+    EXPECT_EQ(place, (POINT{272, 98}));
+
+    // A click of the system's input in its middle, the program in front.
+    SetForegroundWindow(top);
+    const POINT middle{r.left + 11, r.top + 11};
+    for (int i = 0; i < 100 && WindowFromPoint(middle) != b; ++i) {
+        PumpWaitingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(WindowFromPoint(middle), b) << "the button is not what the system finds there";
+    ASSERT_TRUE(qntest::ClickWithSystemInput(middle));
+    for (int i = 0; i < 250 && openings.empty(); ++i) {
+        PumpWaitingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].first, reinterpret_cast<WPARAM>(scan.anchor));
+    EXPECT_EQ(openings[0].second, LPARAM(ToInt(ClientKind::Outlook2013)));
+    CloseAllButtons();
 }
 
 }  // namespace
