@@ -102,6 +102,8 @@ Gdiplus::Graphics& Plus(Canvas::Impl& impl, const Bitmap& target, POINT origin) 
 Canvas::Canvas(const Bitmap& target) : m_target(target) {
     if (m_target.IsNull() || !BitsOf(m_target)) m_target = Bitmap(1, 1);
     m_impl = std::make_unique<Impl>(RECT{0, 0, m_target.Width(), m_target.Height()});
+    // What GDI may still hold back for the bitmap lands before we draw on it.
+    ::GdiFlush();
 }
 
 Canvas::~Canvas() {
