@@ -1,23 +1,38 @@
-// The canvas over GDI+ on the bitmap's pixels: fills, blits and paths by
-// GDI+, which keeps alpha; text by GDI's DrawText, which lays it out as the
-// windows expect (DT_ flags, "&" mnemonics, ellipses, word breaks) but draws
-// no alpha: it draws white on black into a mask, whose coverage is then laid
-// over the canvas in the text's colour.
+// The canvas on the bitmap's pixels. Fills, blits, pictures and texts, what
+// the windows draw most, are drawn on the pixels by our own loops over the
+// clip's rectangles: GDI+ under Wine spends up to a millisecond on each, a
+// window repaint draws hundreds. Paths and gradients are GDI+'s, given the
+// same clip and origin. Text is laid out and drawn by GDI's DrawText, which
+// lays it out as the windows expect (DT_ flags, "&" mnemonics, ellipses, word
+// breaks) but draws no alpha: it draws white on black into a mask, whose
+// coverage is then laid over the canvas in the text's colour.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/draw/Pixels.h"
+#include "platform/draw/gdi/Blend.h"
+#include "platform/draw/gdi/ClipRects.h"
 #include "platform/draw/gdi/GdiPlus.h"
 
 namespace plat {
 
 struct Canvas::Impl {
+    explicit Impl(const RECT& all) : clip(all) {}
+    // In the bitmap's pixels (the origin not applied).
+    ClipRects clip;
+    bool antialias = true;
+    struct Saved {
+        ClipRects clip;
+        bool antialias;
+    };
+    std::vector<Saved> saved;
+    // GDI+ for paths, made when first needed; stale when the clip, the
+    // origin or the smoothing changed since it was last told.
     std::unique_ptr<Gdiplus::Bitmap> pixels;
     std::unique_ptr<Gdiplus::Graphics> g;
-    std::vector<Gdiplus::GraphicsState> saved;
-    bool antialias = true;
+    bool stale = true;
 };
 
 namespace {
@@ -27,79 +42,130 @@ Gdiplus::Color ColorOf(COLORREF c, int alpha = 255) {
                           BYTE(GetBValue(c)));
 }
 
-Gdiplus::Rect RectOf(const RECT& r) { return Gdiplus::Rect(r.left, r.top, r.Width(), r.Height()); }
+// The colour premultiplied by its alpha (0-255), as a pixel.
+uint32_t PixelOf(COLORREF c, int alpha) {
+    const uint32_t a = uint32_t(std::clamp(alpha, 0, 255));
+    return Premultiply(a << 24 | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 |
+                       uint32_t(GetBValue(c)));
+}
+
+RECT Moved(RECT r, POINT by) {
+    OffsetRect(r, by.x, by.y);
+    return r;
+}
+
+// Calls draw(part) for each part of the rectangle (in the bitmap's pixels)
+// within the clip.
+template <typename Draw>
+void EachClipped(const ClipRects& clip, const RECT& r, Draw draw) {
+    if (IsRectEmpty(r)) return;
+    for (const RECT& c : clip.Rects()) {
+        RECT part;
+        if (IntersectRect(part, c, r)) draw(part);
+    }
+}
+
+// GDI+ on the canvas's pixels, told the clip, origin and smoothing.
+Gdiplus::Graphics& Plus(Canvas::Impl& impl, const Bitmap& target, POINT origin) {
+    if (!impl.g) {
+        impl.pixels = PixelView(target);
+        impl.g = std::make_unique<Gdiplus::Graphics>(impl.pixels.get());
+        Gdiplus::Graphics& g = *impl.g;
+        // Pixel (x, y) covers the square from (x, y) to (x + 1, y + 1), so
+        // that whole-pixel rectangles stay sharp.
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        g.SetCompositingQuality(Gdiplus::CompositingQualityHighSpeed);
+        g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+        impl.stale = true;
+    }
+    Gdiplus::Graphics& g = *impl.g;
+    if (impl.stale) {
+        g.ResetTransform();
+        g.ResetClip();
+        if (!impl.clip.IsWhole({0, 0, target.Width(), target.Height()})) {
+            Gdiplus::Region region;
+            region.MakeEmpty();
+            for (const RECT& r : impl.clip.Rects())
+                region.Union(Gdiplus::Rect(r.left, r.top, r.Width(), r.Height()));
+            g.SetClip(&region);
+        }
+        g.TranslateTransform(Gdiplus::REAL(origin.x), Gdiplus::REAL(origin.y));
+        g.SetSmoothingMode(impl.antialias ? Gdiplus::SmoothingModeAntiAlias
+                                          : Gdiplus::SmoothingModeNone);
+        impl.stale = false;
+    }
+    return g;
+}
 
 }  // namespace
 
-Canvas::Canvas(const Bitmap& target) : m_target(target), m_impl(std::make_unique<Impl>()) {
+Canvas::Canvas(const Bitmap& target) : m_target(target) {
     if (m_target.IsNull() || !BitsOf(m_target)) m_target = Bitmap(1, 1);
-    m_impl->pixels = PixelView(m_target);
-    m_impl->g = std::make_unique<Gdiplus::Graphics>(m_impl->pixels.get());
-    Gdiplus::Graphics& g = *m_impl->g;
-    // Pixel (x, y) covers the square from (x, y) to (x + 1, y + 1), so that
-    // whole-pixel rectangles and blits stay sharp.
-    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    g.SetCompositingQuality(Gdiplus::CompositingQualityHighSpeed);
-    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    m_impl = std::make_unique<Impl>(RECT{0, 0, m_target.Width(), m_target.Height()});
+    // What GDI may still hold back for the bitmap lands before we draw on it.
+    ::GdiFlush();
 }
 
 Canvas::~Canvas() {
+    if (!m_impl->g) return;
     m_impl->g->Flush(Gdiplus::FlushIntentionSync);
     m_impl->g.reset();
     m_impl->pixels.reset();
 }
 
 void Canvas::SaveDC() {
-    m_impl->saved.push_back(m_impl->g->Save());
+    m_impl->saved.push_back({m_impl->clip, m_impl->antialias});
     m_savedOrigins.push_back(m_origin);
 }
 
 void Canvas::RestoreDC() {
     if (m_savedOrigins.empty()) return;
-    m_impl->g->Restore(m_impl->saved.back());
+    m_impl->clip = m_impl->saved.back().clip;
+    m_impl->antialias = m_impl->saved.back().antialias;
     m_impl->saved.pop_back();
     m_origin = m_savedOrigins.back();
     m_savedOrigins.pop_back();
+    m_impl->stale = true;
 }
 
 void Canvas::OffsetOrigin(int dx, int dy) {
-    m_impl->g->TranslateTransform(Gdiplus::REAL(dx), Gdiplus::REAL(dy));
     m_origin.x += dx;
     m_origin.y += dy;
+    m_impl->stale = true;
 }
 
 void Canvas::IntersectClipRect(const RECT& r) {
-    m_impl->g->IntersectClip(RectOf({r.left, r.top, std::max(r.left, r.right),
-                                     std::max(r.top, r.bottom)}));
+    m_impl->clip.Intersect(Moved({r.left, r.top, std::max(r.left, r.right),
+                                  std::max(r.top, r.bottom)}, m_origin));
+    m_impl->stale = true;
 }
 
 void Canvas::IntersectClipRgn(const Region& region) {
-    Gdiplus::Region clip;
-    clip.MakeEmpty();
-    for (const RECT& r : region.Rects()) clip.Union(RectOf(r));
-    m_impl->g->IntersectClip(&clip);
+    std::vector<RECT> rects;
+    for (const RECT& r : region.Rects()) rects.push_back(Moved(r, m_origin));
+    m_impl->clip.Intersect(rects);
+    m_impl->stale = true;
 }
 
 void Canvas::ExcludeClipRect(const RECT& r) {
     if (IsRectEmpty(r)) return;
-    m_impl->g->ExcludeClip(RectOf(r));
+    m_impl->clip.Exclude(Moved(r, m_origin));
+    m_impl->stale = true;
 }
 
 RECT Canvas::ClipBox() const {
-    Gdiplus::Rect b;
-    m_impl->g->GetClipBounds(&b);
     // Within the bitmap, as the clip of a device context is.
-    const RECT bounds{-m_origin.x, -m_origin.y, Width() - m_origin.x, Height() - m_origin.y};
-    RECT box;
-    IntersectRect(box, {b.X, b.Y, b.X + b.Width, b.Y + b.Height}, bounds);
-    return box;
+    const RECT b = m_impl->clip.Bounds();
+    if (IsRectEmpty(b)) return RECT{};
+    return Moved(b, {-m_origin.x, -m_origin.y});
 }
 
 void Canvas::FillAlphaRect(const RECT& r, COLORREF color, int alpha) {
-    if (IsRectEmpty(r)) return;
-    Gdiplus::SolidBrush brush(ColorOf(color, alpha));
-    m_impl->g->FillRectangle(&brush, RectOf(r));
+    if (IsRectEmpty(r) || alpha <= 0) return;
+    const uint32_t pixel = PixelOf(color, alpha);
+    const PixelRows rows{BitsOf(m_target), Width()};
+    EachClipped(m_impl->clip, Moved(r, m_origin),
+                [&](const RECT& part) { BlendColour(rows, part, pixel); });
 }
 
 void Canvas::DrawLine(int x1, int y1, int x2, int y2, COLORREF color) {
@@ -112,17 +178,15 @@ void Canvas::DrawLine(int x1, int y1, int x2, int y2, COLORREF color) {
         return;
     }
     Gdiplus::Pen pen(ColorOf(color), 1);
-    m_impl->g->DrawLine(&pen, Gdiplus::REAL(x1 + 0.5), Gdiplus::REAL(y1 + 0.5),
-                        Gdiplus::REAL(x2 + 0.5), Gdiplus::REAL(y2 + 0.5));
+    Plus(*m_impl, m_target, m_origin)
+        .DrawLine(&pen, Gdiplus::REAL(x1 + 0.5), Gdiplus::REAL(y1 + 0.5), Gdiplus::REAL(x2 + 0.5),
+                  Gdiplus::REAL(y2 + 0.5));
 }
 
 void Canvas::Clear(COLORREF color, int alpha) {
-    Gdiplus::Graphics& g = *m_impl->g;
-    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-    Gdiplus::SolidBrush brush(ColorOf(color, alpha));
-    const RECT box = ClipBox();
-    g.FillRectangle(&brush, RectOf(box));
-    g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
+    const uint32_t pixel = PixelOf(color, alpha);
+    const PixelRows rows{BitsOf(m_target), Width()};
+    for (const RECT& part : m_impl->clip.Rects()) FillPixels(rows, part, pixel);
 }
 
 void Canvas::BitBlt(int x, int y, int width, int height, const Bitmap& src, int srcX, int srcY) {
@@ -132,12 +196,14 @@ void Canvas::BitBlt(int x, int y, int width, int height, const Bitmap& src, int 
     if (!IntersectRect(part, {x, y, x + width, y + height},
                        {x - srcX, y - srcY, x - srcX + src.Width(), y - srcY + src.Height()}))
         return;
-    auto view = PixelView(src, {part.left - (x - srcX), part.top - (y - srcY),
-                                part.right - (x - srcX), part.bottom - (y - srcY)});
-    Gdiplus::Graphics& g = *m_impl->g;
-    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-    g.DrawImage(view.get(), RectOf(part), 0, 0, part.Width(), part.Height(), Gdiplus::UnitPixel);
-    g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
+    ::GdiFlush();
+    // Target pixel (px, py) takes the source's (px - dx, py - dy).
+    const int dx = x + m_origin.x - srcX, dy = y + m_origin.y - srcY;
+    const PixelRows rows{BitsOf(m_target), Width()};
+    const ConstPixelRows from{BitsOf(src), src.Width()};
+    EachClipped(m_impl->clip, Moved(part, m_origin), [&](const RECT& p) {
+        CopyPixels(rows, p, from, p.left - dx, p.top - dy);
+    });
 }
 
 void Canvas::AlphaBlend(const RECT& dst, const Bitmap& src, const RECT& srcRect,
@@ -152,50 +218,21 @@ void Canvas::AlphaBlend(const RECT& dst, const Bitmap& src, const RECT& srcRect,
                  dt = dst.top + (s.top - srcRect.top) * fy;
     const double dw = s.Width() * fx, dh = s.Height() * fy;
     const bool same = std::abs(dw - s.Width()) < 1e-9 && std::abs(dh - s.Height()) < 1e-9;
-
-    // A view of the source rectangle alone, its edges mirrored: stretched
-    // bands must not pull in the pixels beside them, nor fade at the edges.
-    // Wine's GDI+ samples beyond the edges as transparent whatever the wrap
-    // mode (a light seam where a stretched band meets its neighbour): a
-    // stretch reads a copy with a border of the edge pixels repeated instead.
-    std::vector<uint32_t> bordered;
-    std::unique_ptr<Gdiplus::Bitmap> view;
-    Gdiplus::REAL from = 0;
+    ::GdiFlush();
+    const PixelRows rows{BitsOf(m_target), Width()};
+    const ConstPixelRows from{BitsOf(src), src.Width()};
     if (same) {
-        view = PixelView(src, s);
-    } else {
-        const int bw = s.Width() + 2, bh = s.Height() + 2;
-        bordered.resize(size_t(bw) * size_t(bh));
-        const uint32_t* pixels = BitsOf(src);
-        ::GdiFlush();
-        for (int y = 0; y < bh; ++y) {
-            const int sy = std::clamp(s.top + y - 1, s.top, s.bottom - 1);
-            for (int x = 0; x < bw; ++x) {
-                const int sx = std::clamp(s.left + x - 1, s.left, s.right - 1);
-                bordered[size_t(y) * size_t(bw) + size_t(x)] =
-                    pixels[size_t(sy) * size_t(src.Width()) + size_t(sx)];
-            }
-        }
-        view = std::make_unique<Gdiplus::Bitmap>(bw, bh, bw * 4, PixelFormat32bppPARGB,
-                                                 reinterpret_cast<BYTE*>(bordered.data()));
-        from = 1;
+        // Pixel for pixel: target pixel (px, py) takes the source's (px - ox, py - oy).
+        const RECT at = Moved({int(dl), int(dt), int(dl) + s.Width(), int(dt) + s.Height()}, m_origin);
+        const int ox = at.left - s.left, oy = at.top - s.top;
+        EachClipped(m_impl->clip, at, [&](const RECT& p) {
+            BlendPixels(rows, p, from, p.left - ox, p.top - oy, constantAlpha);
+        });
+        return;
     }
-    Gdiplus::ImageAttributes attributes;
-    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-    if (constantAlpha < 255) {
-        Gdiplus::ColorMatrix m{};
-        for (int i = 0; i < 5; ++i) m.m[i][i] = 1;
-        m.m[3][3] = Gdiplus::REAL(constantAlpha / 255.0);
-        attributes.SetColorMatrix(&m);
-    }
-    Gdiplus::Graphics& g = *m_impl->g;
-    if (!same) g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
-    g.DrawImage(view.get(),
-                Gdiplus::RectF(Gdiplus::REAL(dl), Gdiplus::REAL(dt), Gdiplus::REAL(dw),
-                               Gdiplus::REAL(dh)),
-                from, from, Gdiplus::REAL(s.Width()), Gdiplus::REAL(s.Height()),
-                Gdiplus::UnitPixel, &attributes);
-    if (!same) g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    const Stretch stretch{from, s, dl + m_origin.x, dt + m_origin.y, dw, dh};
+    EachClipped(m_impl->clip, StretchedPixels(stretch),
+                [&](const RECT& p) { BlendStretched(rows, p, stretch, constantAlpha); });
 }
 
 // --- Text ------------------------------------------------------------------------------------
@@ -239,27 +276,10 @@ public:
         return true;
     }
 
-    // The mask's coverage turned into the colour's premultiplied pixels.
-    void Colour(int width, int height, COLORREF color) {
+    // The mask's pixels, once GDI has finished drawing them.
+    ConstPixelRows Pixels() const {
         ::GdiFlush();
-        const uint32_t r = uint32_t(GetRValue(color)), g = uint32_t(GetGValue(color)),
-                       b = uint32_t(GetBValue(color));
-        for (int y = 0; y < height; ++y) {
-            uint32_t* row = m_bits + size_t(y) * size_t(m_width);
-            for (int x = 0; x < width; ++x) {
-                // Grey smoothing gives equal channels; the green one stands
-                // for them all.
-                const uint32_t a = (row[x] >> 8) & 0xFF;
-                row[x] = a == 0 ? 0
-                                : (a << 24) | ((r * a + 127) / 255) << 16 |
-                                      ((g * a + 127) / 255) << 8 | ((b * a + 127) / 255);
-            }
-        }
-    }
-
-    std::unique_ptr<Gdiplus::Bitmap> View(int width, int height) const {
-        return std::make_unique<Gdiplus::Bitmap>(width, height, m_width * 4, PixelFormat32bppPARGB,
-                                                 reinterpret_cast<BYTE*>(m_bits));
+        return {m_bits, m_width};
     }
 
 private:
@@ -310,10 +330,13 @@ int Canvas::DrawText(std::u16string_view text, RECT& rect, uint32_t format, cons
     if (!mask.Prepare(area.left, area.top, area.Width(), area.Height())) return height;
     ::RECT box = WinRect(rect);
     ::DrawTextW(dc, wide, length, &box, format);
-    mask.Colour(area.Width(), area.Height(), color);
-    auto view = mask.View(area.Width(), area.Height());
-    m_impl->g->DrawImage(view.get(), RectOf(area), 0, 0, area.Width(), area.Height(),
-                         Gdiplus::UnitPixel);
+    // Mask pixel (0, 0) is the area's top-left corner.
+    const RECT at = Moved(area, m_origin);
+    const PixelRows rows{BitsOf(m_target), Width()};
+    const ConstPixelRows cover = mask.Pixels();
+    EachClipped(m_impl->clip, at, [&](const RECT& p) {
+        BlendCoverage(rows, p, cover, p.left - at.left, p.top - at.top, color);
+    });
     return height;
 }
 
@@ -536,10 +559,11 @@ void Canvas::FillPath(const Path& path, const Brush& brush) {
     Gdiplus::RectF bounds;
     p.GetBounds(&bounds);
     auto b = MakeBrush(brush, bounds);
+    Gdiplus::Graphics& g = Plus(*m_impl, m_target, m_origin);
     if (m_impl->antialias && !OnPixelEdges(path) && !GdiplusSmoothsFills())
-        PaintSmoothed(*m_impl->g, ClipBox(), p, *b, nullptr);
+        PaintSmoothed(g, ClipBox(), p, *b, nullptr);
     else
-        m_impl->g->FillPath(b.get(), &p);
+        g.FillPath(b.get(), &p);
 }
 
 void Canvas::StrokePath(const Path& path, const Brush& brush, double width) {
@@ -553,15 +577,16 @@ void Canvas::StrokePath(const Path& path, const Brush& brush, double width) {
     pen.SetLineJoin(Gdiplus::LineJoinRound);
     pen.SetStartCap(Gdiplus::LineCapRound);
     pen.SetEndCap(Gdiplus::LineCapRound);
+    Gdiplus::Graphics& g = Plus(*m_impl, m_target, m_origin);
     if (m_impl->antialias && !GdiplusSmoothsFills())
-        PaintSmoothed(*m_impl->g, ClipBox(), p, *b, &pen);
+        PaintSmoothed(g, ClipBox(), p, *b, &pen);
     else
-        m_impl->g->DrawPath(&pen, &p);
+        g.DrawPath(&pen, &p);
 }
 
 void Canvas::SetAntialias(bool on) {
     m_impl->antialias = on;
-    m_impl->g->SetSmoothingMode(on ? Gdiplus::SmoothingModeAntiAlias : Gdiplus::SmoothingModeNone);
+    m_impl->stale = true;
 }
 
 }  // namespace plat

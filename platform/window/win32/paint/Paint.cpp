@@ -12,13 +12,18 @@ using namespace win32;
 
 namespace {
 
-// Copies the rectangle of the surface to the same place of the device.
+// Copies the rectangle of the surface to the same place of the device,
+// through the thread's one memory DC (every paint copies: one DC made and
+// dropped per paint is wasted work).
 void Show(HDC dc, const Bitmap& surface, const RECT& r) {
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(memory, DibOf(surface));
-    ::BitBlt(dc, r.left, r.top, r.Width(), r.Height(), memory, r.left, r.top, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
+    struct Memory {
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        ~Memory() { ::DeleteDC(dc); }
+    };
+    thread_local Memory memory;
+    HGDIOBJ old = ::SelectObject(memory.dc, DibOf(surface));
+    ::BitBlt(dc, r.left, r.top, r.Width(), r.Height(), memory.dc, r.left, r.top, SRCCOPY);
+    ::SelectObject(memory.dc, old);
 }
 
 }  // namespace
