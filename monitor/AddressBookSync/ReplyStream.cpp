@@ -7,6 +7,7 @@
 #include "monitor/AddressBookSync/ReplyText.h"
 #include "monitor/Files/FileCook.h"
 #include "monitor/Text/JsonCleanStream.h"
+#include "monitor/Text/UnitScan.h"
 #include "monitor/Files/Log.h"
 
 namespace {
@@ -82,8 +83,7 @@ public:
                 continue;
             }
             // A string's characters up to its closing quote, at once.
-            size_t end = i;
-            while (end < n && p[end] != u'"') ++end;
+            const size_t end = FindUnit(p, i, n, u'"');
             if (end > i) {
                 if (m_eliding)
                     m_sums.back().Add(p + i, end - i);
@@ -326,8 +326,7 @@ void CReplyArrays::ForEachObject(uint32_t ordinal,
             // A string's characters up to and with its closing quote, at once.
             const char16_t* p = m_cleaned.data();
             const size_t n = m_cleaned.size();
-            size_t end = m_at;
-            while (end < n && p[end] != u'"') ++end;
+            size_t end = FindUnit(p, m_at, n, u'"');
             if (end < n) {
                 ++end;
                 m_inString = false;

@@ -1,5 +1,7 @@
 #include "monitor/Text/JsonCleanStream.h"
 
+#include "monitor/Text/UnitScan.h"
+
 void CJsonCleanStream::Feed(const char16_t* p, size_t n, std::u16string& out) {
     size_t i = 0;
     const size_t before = out.size();
@@ -8,8 +10,7 @@ void CJsonCleanStream::Feed(const char16_t* p, size_t n, std::u16string& out) {
         switch (m_state) {
             case kString: {
                 // A run without a quote or backslash is kept whole.
-                size_t run = i;
-                while (run < n && p[run] != u'"' && p[run] != u'\\') ++run;
+                const size_t run = FindEitherUnit(p, i, n, u'"', u'\\');
                 out.append(p + i, run - i);
                 i = run;
                 if (i == n) break;
