@@ -65,11 +65,27 @@ void CJsonCleanStream::Feed(const char16_t* p, size_t n, std::u16string& out) {
                 ++i;
                 break;
             case kOutside:
-                if (c == u'\t' || c == u'\n' || c == u'\r' || c == u' ') {
-                } else if (c == u'"') {
+                if (c == u'"') {
+                    // A reply is strings and the marks between them: whole
+                    // strings are taken here, without a turn of the states
+                    // for each; an escape or the piece's end leaves the
+                    // string to its state.
                     m_stringAt = m_kept + uint64_t(o - kept);
                     *o++ = c;
-                    m_state = kString;
+                    ++i;
+                    const size_t run = FindEitherUnit(p, i, n, u'"', u'\\');
+                    std::memcpy(o, p + i, (run - i) * sizeof(char16_t));
+                    o += run - i;
+                    i = run;
+                    if (i < n && p[i] == u'"') {
+                        *o++ = u'"';
+                        ++i;
+                    } else {
+                        m_state = kString;
+                    }
+                    break;
+                }
+                if (c == u'\t' || c == u'\n' || c == u'\r' || c == u' ') {
                 } else if (c == u'#') {
                     m_state = kLineComment;
                 } else if (c == u'/') {
