@@ -419,20 +419,26 @@ void CContactDirectory::SelectNode(int node) {
     AddCardtoList();
 }
 
-// Like Present, with the order of the rows known beforehand: a rank per
-// contact, its place in the list.
-void CContactDirectory::PresentRanked(const std::vector<uint32_t>& ranks) {
-    // Ranks are distinct places in the list of all rows: one pass puts each
-    // match in its place.
-    constexpr size_t kNone = size_t(-1);
-    std::vector<size_t>& byRank = m_byRank;
-    byRank.assign(m_snapshot->Size(), kNone);
-    for (size_t i = 0; i < ranks.size(); ++i) byRank[ranks[i]] = i;
-    m_sorted.reserve(ranks.size());
-    for (size_t place = byRank.size(); place-- > 0;)
-        if (byRank[place] != kNone) m_sorted.push_back(byRank[place]);
-    m_rows.reserve(m_sorted.size());
-    for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
+// Like Present, with the order of the rows known beforehand: the places are
+// those of the list of all rows, top first.
+void CContactDirectory::PresentPlaces(const std::vector<uint32_t>& places) {
+    const CContactSnapshot& snapshot = *m_snapshot;
+    // Each group's columns are looked up once rather than for each row.
+    m_groupColumns.clear();
+    for (const CContactSnapshot::Group& g : snapshot.Groups()) {
+        ListedContact c;
+        c.shared = g.shared;
+        c.groupId = g.id;
+        const ContactRow row = MakeRow(c);
+        m_groupColumns.emplace_back(row.department, row.company);
+    }
+    m_sorted.reserve(places.size());
+    for (auto p = places.rbegin(); p != places.rend(); ++p) m_sorted.push_back(&snapshot.At(*p));
+    m_rows.reserve(places.size());
+    for (uint32_t place : places) {
+        const auto& columns = m_groupColumns[snapshot.GroupOf(place)];
+        m_rows.push_back(ContactRow{&snapshot.At(place), columns.first, columns.second});
+    }
 }
 
 void CContactDirectory::ClearList() {
@@ -440,7 +446,7 @@ void CContactDirectory::ClearList() {
     m_contacts.clear();
     m_sorted.clear();
     m_read.clear();
-    m_snapshotText.reset();
+    m_snapshotHeld.reset();
 }
 
 void CContactDirectory::ListReadRecords() {
@@ -495,6 +501,8 @@ void CContactDirectory::AddCardtoList() {
 // Contacts alike in both keep their statement order (by name) in the list.
 void CContactDirectory::Present() {
     const size_t n = m_contacts.size();
+    // The list shows only the first address.
+    for (ListedContact& c : m_contacts) c.email = c.email.substr(0, FirstAddressLength(c.email));
     // The sequence is taken from its end, each contact with its key; the
     // places are sorted rather than the entries, so a merge moves four bytes
     // instead of a key, and the keys go once the order is known.
@@ -511,9 +519,9 @@ void CContactDirectory::Present() {
         return keys[a] > keys[b];
     });
     m_sorted.reserve(n);
-    for (uint32_t place : order) m_sorted.push_back(contactAt(place));
+    for (uint32_t place : order) m_sorted.push_back(&m_contacts[contactAt(place)]);
     m_rows.reserve(m_sorted.size());
-    for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
+    for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(**e));
 }
 
 namespace {
@@ -524,9 +532,7 @@ const std::u16string kNoText;
 
 // The department comes from the contact's own book: group ids of the two books
 // overlap, so a private contact must not be shown in a shared department.
-ContactRow CContactDirectory::MakeRow(size_t contact) {
-    ListedContact& c = m_contacts[contact];
-    c.email = c.email.substr(0, FirstAddressLength(c.email));
+ContactRow CContactDirectory::MakeRow(const ListedContact& c) const {
     ContactRow row{&c, &kNoText, &kNoText};
     const auto& names = c.shared ? m_trees.sharedNames : m_trees.privateNames;
     if (auto n = names.find(c.groupId); n != names.end()) row.department = &n->second;
@@ -542,7 +548,7 @@ void CContactDirectory::FilterByLetter(std::u16string_view letter) {
     std::vector<size_t> matches, others;
     if (!letter.empty()) {
         for (size_t i = m_sorted.size(); i-- > 0;) {
-            std::u16string key = FirstLetterOf(m_contacts[m_sorted[i]].name);
+            std::u16string key = FirstLetterOf(m_sorted[i]->name);
             if (key == letter)
                 matches.push_back(i);
             else if (key < u"A" || key > u"Z")
@@ -555,11 +561,11 @@ void CContactDirectory::FilterByLetter(std::u16string_view letter) {
     auto fill = [this](const std::vector<size_t>& picked) {
         m_rows.reserve(picked.size());
         for (auto i = picked.rbegin(); i != picked.rend(); ++i)
-            m_rows.push_back(MakeRow(m_sorted[*i]));
+            m_rows.push_back(MakeRow(*m_sorted[*i]));
     };
     if (letter.empty()) {
         m_rows.reserve(m_sorted.size());
-        for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(*e));
+        for (auto e = m_sorted.rbegin(); e != m_sorted.rend(); ++e) m_rows.push_back(MakeRow(**e));
     } else if (letter == kLetterOther) {
         fill(others);
     } else {
@@ -588,16 +594,14 @@ int CContactDirectory::OnEnChangeEditSearch(std::u16string_view text, bool userT
     StartDeferredSnapshotLoad();  // this keystroke searches the file
     if (m_snapshotDue && m_useSnapshot) LoadSnapshotNow();
     if (SearchesSnapshot() && m_snapshot->DbPath() == dbPath) {
-        // The contacts of the last list are written over, so that a keystroke
-        // that finds everyone allocates little; their texts stay in the
-        // snapshot.
-        m_rows.clear();
-        m_sorted.clear();
-        m_read.clear();
-        m_snapshotText = m_snapshot->Text();
-        m_snapshot->Search(text, mode, m_contacts, m_ranks);
-        PresentRanked(m_ranks);
-        m_found = int(m_contacts.size());
+        // The list shows the snapshot's own contacts; the room of the last
+        // list's rows is kept, so that a keystroke that finds everyone
+        // allocates little.
+        ClearList();
+        m_snapshotHeld = m_snapshot->Hold();
+        m_snapshot->Search(text, mode, m_places);
+        PresentPlaces(m_places);
+        m_found = int(m_places.size());
         m_showsSearch = true;
         return m_found;
     }

@@ -195,17 +195,18 @@ public:
     void LoadGroupMembers(int node, std::vector<ContactRecord>& sequence) const;
 
     const std::vector<ContactRow>& Rows() const { return m_rows; }
-    // The contact sequence in statement order, and the sorted sequence as
-    // indices into it.
+    // The contacts read from the file in statement order (none for a search
+    // from the snapshot, whose contacts the snapshot keeps), and the sorted
+    // sequence of the listed contacts, the top of the list last.
     const std::vector<ListedContact>& Contacts() const { return m_contacts; }
-    const std::vector<size_t>& Sorted() const { return m_sorted; }
+    const std::vector<const ListedContact*>& Sorted() const { return m_sorted; }
 
 private:
     void ClearList();
     void Present();
-    // Present for a search from the snapshot: the order is known by rank.
-    void PresentRanked(const std::vector<uint32_t>& ranks);
-    ContactRow MakeRow(size_t contact);
+    // Present for a search from the snapshot: its places are in list order.
+    void PresentPlaces(const std::vector<uint32_t>& places);
+    ContactRow MakeRow(const ListedContact& contact) const;
     void ReadGroupContacts(const GroupRecord& group, std::vector<ContactRecord>& out) const;
     // The contact sequence seeing the records read from the file.
     void ListReadRecords();
@@ -218,12 +219,12 @@ private:
     bool m_showsSearch = false;
     int m_found = 0;
     std::vector<ListedContact> m_contacts;
-    // Where the listed contacts' texts are kept: the records of a list read
-    // from the file, or the text of the snapshot a search listed from (held
+    // Where the listed contacts and their texts are kept: the records of a
+    // list read from the file, or the snapshot a search listed from (held
     // here too, so that the list never outlives it).
     std::vector<ContactRecord> m_read;
-    std::shared_ptr<const std::u16string> m_snapshotText;
-    std::vector<size_t> m_sorted;
+    std::shared_ptr<const void> m_snapshotHeld;
+    std::vector<const ListedContact*> m_sorted;
     std::vector<ContactRow> m_rows;
     // The snapshot is read into a private object on the worker and handed over
     // under m_readyMutex; the window's thread takes it at its next search, so
@@ -247,9 +248,10 @@ private:
     std::mutex m_readyMutex;
     std::unique_ptr<CContactSnapshot> m_ready;  // guarded by m_readyMutex
     // Kept between keystrokes for their room.
-    std::vector<uint32_t> m_ranks;
-    std::vector<size_t> m_byRank;
+    std::vector<uint32_t> m_places;
     std::vector<uint32_t> m_order;
+    // The department and company of each of the snapshot's groups.
+    std::vector<std::pair<const std::u16string*, const std::u16string*>> m_groupColumns;
     // The trees' connection, kept when they select a node for the list read
     // that follows them (the showing's default group) rather than the file
     // opened twice; closed by that read or by the next loading of the trees.

@@ -9,6 +9,12 @@
 // (ties in the order of the table), with LIKE's matching (a substring, letters
 // A to Z without regard to case, NULL matching nothing); the pinyin mode reads
 // the names themselves, with the readings table, as the file's search does.
+//
+// The list shows a search's matches by sort id, then key, then their order in
+// the statements' sequence. That order is the same for any part of the
+// sequence, so the rows are kept in the order of the list of all rows (their
+// places): a search that scans them in turn finds its matches in list order,
+// and the list shows the snapshot's own contacts without copying them.
 #pragma once
 
 #include <atomic>
@@ -31,61 +37,50 @@ public:
               const std::atomic<bool>* cancel = nullptr);
     bool Loaded() const { return m_loaded; }
     const std::u16string& DbPath() const { return m_dbPath; }
-    // Rows of both books: the ranks run from 0 to this.
-    size_t Size() const { return m_rows.size(); }
+    // Rows of both books: the places run from 0 to this.
+    size_t Size() const { return m_book->contacts.size(); }
     void Clear();
 
-    // The matches of modes 0 to 3 in statement order, in place of what `out`
-    // held, their texts seen in Text(); in `ranks` their places in the list.
-    void Search(std::u16string_view text, int mode, std::vector<ListedContact>& out,
-                std::vector<uint32_t>& ranks) const;
-    // The text the contacts of a search see; whoever lists them holds it.
-    std::shared_ptr<const std::u16string> Text() const { return m_text; }
+    // The places of the matches of modes 0 to 3, top of the list first, in
+    // place of what `places` held.
+    void Search(std::u16string_view text, int mode, std::vector<uint32_t>& places) const;
 
-    // The list shows a search's matches by sort id, then key, then their
-    // order in the statements' sequence. That order is the same for any part
-    // of the sequence, so each row's place in the list of all rows (its rank)
-    // is worked out once, and a search orders its matches by their ranks.
-    //
-    // The sort key of each row, as SortKeyOf gives it, by rank.
-    std::u16string_view KeyOf(uint32_t rank) const { return TextOf(m_keys[rank]); }
+    // The contact at a place, its email cut to the first address.
+    const ListedContact& At(uint32_t place) const { return m_book->contacts[place]; }
+    // The groups the contacts belong to, each once; GroupOf gives a place's
+    // index into them, so that a search looks each group up once.
+    struct Group {
+        bool shared = false;
+        int id = 0;
+    };
+    const std::vector<Group>& Groups() const { return m_groups; }
+    uint32_t GroupOf(uint32_t place) const { return m_groupOf[place]; }
+    // Keeps the contacts and their texts for whoever lists them.
+    std::shared_ptr<const void> Hold() const { return m_book; }
 
 private:
-    // A piece of m_text. Every text of every row lives in that one buffer, so
-    // that a hundred thousand rows are a few blocks of memory to make and to
-    // free rather than several hundred thousand.
-    struct Span {
-        uint32_t at = 0;
-        uint32_t size = 0;
+    // Every text of every row lives in one buffer, so that a million rows are
+    // a few blocks of memory to make and to free rather than millions.
+    struct Book {
+        std::u16string text;
+        std::vector<ListedContact> contacts;  // by place
     };
-    struct Row {
-        int id = 0;
-        int groupId = 0;
-        int sortId = 0;
-        bool shared = false;
-        bool nameNull = false;
-        bool emailNull = false;
-        uint32_t rank = 0;
-        Span name;
-        Span email;  // the first address; folding and search use the whole one
-        Span mobile;
-        Span foldedName, foldedEmail;  // letters A to Z lowered
-        Span initials;                 // of the name, for the sort key
-    };
+    struct Reading;
 
-    bool ReadBook(CSqlite& db, bool shared, const std::atomic<bool>* cancel);
-    void RankRows();
-    Span Append(std::u16string_view text);
-    // The text folded, as a span of its own only where folding changed it.
-    Span AppendFolded(Span text);
-    std::u16string_view TextOf(Span s) const { return {m_text->data() + s.at, s.size}; }
+    // Marks the places whose text in `region` holds `part`: see Search.
+    void Mark(const std::vector<uint32_t>& region, uint8_t nullFlag, std::u16string_view part,
+              std::vector<uint64_t>& hits) const;
 
     bool m_loaded = false;
     std::u16string m_dbPath;
-    SharedPath m_path;
-    std::vector<Row> m_rows;  // private book, then shared, each by name
     // Renewed, never emptied, by Clear: a list may still see the old one.
-    std::shared_ptr<std::u16string> m_text = std::make_shared<std::u16string>();
-    std::vector<Span> m_keys;
-    mutable std::vector<uint32_t> m_matches;  // kept between searches for its room
+    std::shared_ptr<Book> m_book = std::make_shared<Book>();
+    // The names and the whole emails with letters A to Z lowered, each kind
+    // end to end in the text in place order, so that a search runs through
+    // each in one sweep: place p's is from [p] to [p + 1].
+    std::vector<uint32_t> m_foldedNames, m_foldedEmails;
+    std::vector<uint8_t> m_nulls;  // kNameNull, kEmailNull by place
+    std::vector<Group> m_groups;
+    std::vector<uint32_t> m_groupOf;
+    mutable std::vector<uint64_t> m_hits;  // kept between searches for its room
 };

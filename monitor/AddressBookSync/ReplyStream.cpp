@@ -7,6 +7,7 @@
 #include "monitor/AddressBookSync/ReplyText.h"
 #include "monitor/Files/FileCook.h"
 #include "monitor/Text/JsonCleanStream.h"
+#include "monitor/Text/UnitScan.h"
 #include "monitor/Files/Log.h"
 
 namespace {
@@ -51,6 +52,7 @@ void FindBraces(CFileCook& file, int64_t length, bool trim, int64_t& start, int6
     end = length;  // a NUL byte ends the text sooner, wherever it is read
     if (!trim) return;
     end = 0;
+    file.Seek(0, plat::File::kBegin);
     int64_t firstOpen = -1, lastClose = -1;
     bool firstIsOpen = false;
     ReadText(file, length, [&](std::string_view bytes) {
@@ -68,6 +70,27 @@ void FindBraces(CFileCook& file, int64_t length, bool trim, int64_t& start, int6
     end = lastClose + 1;
 }
 
+// FindBraces from the two ends of the file alone, for a reply as it comes:
+// its first "{" in the first piece, with no NUL byte before it, and its last
+// "}" in the last piece. False when the ends do not tell (FindBraces reads it
+// all then); a NUL byte between the two, which would end the text sooner,
+// is for the reading that follows to find.
+bool BracesAtTheEnds(CFileCook& file, int64_t length, int64_t& start, int64_t& end) {
+    const size_t piece = size_t(std::min<int64_t>(length, kReplyReadChunk));
+    std::string bytes(piece, '\0');
+    file.Seek(0, plat::File::kBegin);
+    if (piece == 0 || file.Read(bytes.data(), uint32_t(piece)) != piece) return false;
+    const size_t open = bytes.find('{'), nul = bytes.find('\0');
+    if (open == std::string::npos || nul < open) return false;
+    start = int64_t(open);
+    file.Seek(length - int64_t(piece), plat::File::kBegin);
+    if (file.Read(bytes.data(), uint32_t(piece)) != piece) return false;
+    const size_t close = bytes.rfind('}');
+    if (close == std::string::npos) return false;
+    end = length - int64_t(piece) + int64_t(close) + 1;
+    return end > start;
+}
+
 // The first pass: the text as the whole-text reader checks it, and its
 // outline. Sees the cleaned characters in order.
 class OutlineScan {
@@ -82,8 +105,7 @@ public:
                 continue;
             }
             // A string's characters up to its closing quote, at once.
-            size_t end = i;
-            while (end < n && p[end] != u'"') ++end;
+            const size_t end = FindUnit(p, i, n, u'"');
             if (end > i) {
                 if (m_eliding)
                     m_sums.back().Add(p + i, end - i);
@@ -326,8 +348,7 @@ void CReplyArrays::ForEachObject(uint32_t ordinal,
             // A string's characters up to and with its closing quote, at once.
             const char16_t* p = m_cleaned.data();
             const size_t n = m_cleaned.size();
-            size_t end = m_at;
-            while (end < n && p[end] != u'"') ++end;
+            size_t end = FindUnit(p, m_at, n, u'"');
             if (end < n) {
                 ++end;
                 m_inString = false;
@@ -367,19 +388,30 @@ bool ReadBookReply(const std::u16string& path, bool trimToBraces, SyncReply& rep
     }
     const int64_t length = file.GetLength();
     int64_t start = 0, end = length;
-    FindBraces(file, length, trimToBraces, start, end);
-    file.Seek(start, plat::File::kBegin);
+    // A reply as it comes begins with its "{" and ends with its "}": the ends
+    // of the file tell where its text lies, unless a NUL byte comes between.
+    bool atTheEnds = trimToBraces && BracesAtTheEnds(file, length, start, end);
+    if (!atTheEnds) FindBraces(file, length, trimToBraces, start, end);
     CJsonCleanStream cleaner;
     OutlineScan scan;
-    std::u16string decoded, cleaned;
-    ReadText(file, end - start, [&](std::string_view bytes) {
-        if (cleaner.Ended()) return;
-        decoded.resize(bytes.size());
-        decoded.resize(DecodeUtf8(bytes, decoded.data()));
-        cleaned.clear();
-        cleaner.Feed(decoded.data(), decoded.size(), cleaned);
-        scan.See(cleaned);
-    });
+    for (;;) {
+        file.Seek(start, plat::File::kBegin);
+        std::u16string decoded, cleaned;
+        const bool nul = ReadText(file, end - start, [&](std::string_view bytes) {
+            if (cleaner.Ended()) return;
+            decoded.resize(bytes.size());
+            decoded.resize(DecodeUtf8(bytes, decoded.data()));
+            cleaned.clear();
+            cleaner.Feed(decoded.data(), decoded.size(), cleaned);
+            scan.See(cleaned);
+        });
+        if (!(nul && atTheEnds)) break;
+        // The text ends at the NUL byte: its last "}" is found before it.
+        atTheEnds = false;
+        FindBraces(file, length, trimToBraces, start, end);
+        cleaner = CJsonCleanStream();
+        scan = OutlineScan();
+    }
     file.Close();
     const bool cut = cleaner.Finish();
     scan.End(cut ? cleaner.OpenStringAt() : cleaner.Kept(), cut);

@@ -26,8 +26,9 @@ size_t DecodeUtf8(std::string_view bytes, char16_t* out);
 // Reads up to `length` bytes, stopping at a NUL byte; each chunk is handed to
 // `take` with the bytes that are a whole number of sequences. A reply cut by a
 // NUL byte is then refused by the reader unless it was whole before it.
+// Returns whether a NUL byte ended the reading.
 template <typename Take>
-inline void ReadText(CFileCook& file, int64_t length, Take take) {
+inline bool ReadText(CFileCook& file, int64_t length, Take take) {
     std::string chunk;
     std::vector<char> buffer(kReplyReadChunk);
     int64_t left = length;
@@ -38,11 +39,15 @@ inline void ReadText(CFileCook& file, int64_t length, Take take) {
         left -= got;
         const char* nul = static_cast<const char*>(std::memchr(buffer.data(), 0, got));
         chunk.append(buffer.data(), nul ? size_t(nul - buffer.data()) : got);
-        if (nul) break;
+        if (nul) {
+            take(std::string_view(chunk));
+            return true;
+        }
         size_t whole = WholeSequences(chunk);
         take(std::string_view(chunk).substr(0, whole));
         chunk.erase(0, whole);
     }
     take(std::string_view(chunk));
+    return false;
 }
 

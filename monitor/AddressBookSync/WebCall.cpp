@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -118,9 +120,11 @@ public:
             m_escaped = false;
             ++p;
         }
-        // One look-up a byte: a reply is mostly short strings, and the bytes
-        // that matter come every few bytes.
+        // One look-up a byte outside strings; inside one only a quote or a
+        // backslash matters, and the bytes between are passed eight at a time.
         while (p < end) {
+            if (m_inString) p = QuoteOrBackslash(p, end);
+            if (p == end) break;
             switch (kKinds[*p++]) {
                 case kPlain:
                     break;
@@ -146,6 +150,19 @@ public:
     bool Balanced() const { return m_opens == m_closes; }
 
 private:
+    // The first byte of [p, end) that is a quote or a backslash, or end.
+    static const unsigned char* QuoteOrBackslash(const unsigned char* p,
+                                                 const unsigned char* end) {
+        constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+        auto zeroByte = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+        for (; end - p >= 8; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (zeroByte(word ^ (kOnes * '"')) | zeroByte(word ^ (kOnes * '\\'))) break;
+        }
+        while (p < end && *p != '"' && *p != '\\') ++p;
+        return p;
+    }
     enum Kind : unsigned char { kPlain, kQuote, kBackslash, kOpen, kClose };
     static constexpr auto kKinds = [] {
         std::array<Kind, 256> kinds{};

@@ -138,4 +138,58 @@ TEST(ContactSnapshot, ReadOnAWorkerAfterTheFirstListAndStoppedWithTheDirectory) 
     }
 }
 
+// The snapshot searches each kind of text of all contacts in one sweep: a
+// text that runs from one contact's name or address into the next one's, or
+// over an empty one or a NULL, must find neither. Short texts over a few
+// characters, in every order, make such neighbours many times over.
+TEST(ContactSnapshot, AMatchNeverRunsFromOneContactIntoTheNext) {
+    qntest::TestFolder folder;
+    const std::u16string db = synctest::MakeAccountDb(folder, u"wang@corp.cn");
+    // Every text of up to two characters over an alphabet, and NULL.
+    auto texts = [](std::vector<std::string> alphabet) {
+        std::vector<std::string> out = {"NULL", "''"};
+        for (const std::string& a : alphabet) {
+            out.push_back("'" + a + "'");
+            for (const std::string& b : alphabet) out.push_back("'" + a + b + "'");
+        }
+        return out;
+    };
+    std::string sql =
+        "INSERT INTO contact_group_share VALUES (1,0,'公司共享通讯录',4,0),(2,1,'云帆',4,1);"
+        "INSERT INTO contact_group_self VALUES (1,0,'私有通讯录',0,0);";
+    int i = 0;
+    for (const std::string& name : texts({"a", "B", "王"}))
+        for (const std::string& email : texts({"a", ";", "王"})) {
+            sql += "INSERT INTO contact_share (cg_id,name,email,mobile,sortid) VALUES (2," + name +
+                   "," + email + ",''," + std::to_string(i % 3) + ");";
+            if (i++ % 4 == 0)
+                sql += "INSERT INTO contact_self (cg_id,name,email,mobile) VALUES (1," + name +
+                       "," + email + ",'');";
+        }
+    ExecSql(db, sql);
+    CContactDirectory fromMemory(AddressDbPathOf(u"wang@corp.cn"));
+    CContactDirectory fromFile(AddressDbPathOf(u"wang@corp.cn"));
+    fromMemory.LoadGroupTrees();
+    fromFile.LoadGroupTrees();
+    fromFile.UseSnapshot(false);
+    std::vector<std::string> parts;
+    const std::string units[] = {"a", "b", "B", "王", ";"};
+    for (const std::string& a : units) {
+        parts.push_back(a);
+        for (const std::string& b : units) {
+            parts.push_back(a + b);
+            for (const std::string& c : units) parts.push_back(a + b + c);
+        }
+    }
+    for (int mode : {kSearchAll, kSearchName, kSearchAddress}) {
+        for (const std::string& part : parts) {
+            SCOPED_TRACE(part + " mode " + std::to_string(mode));
+            EXPECT_EQ(fromMemory.OnEnChangeEditSearch(U(part), true, mode),
+                      fromFile.OnEnChangeEditSearch(U(part), true, mode));
+            EXPECT_EQ(Shown(fromMemory), Shown(fromFile));
+        }
+    }
+    EXPECT_TRUE(fromMemory.SearchesSnapshot());
+}
+
 }  // namespace

@@ -171,6 +171,12 @@ TEST_F(ReplyStreamTest, AgreesWithTheWholeTextReaderOnHostileReplies) {
         {"{\"ret\":0,\"data\":{\"addresses\":[{\"name\":\"\xff\xfe\xe4\xb8\"}]}}", true},
         {"", false},
         {"\xef\xbb\xbf{\"ret\":0}", false},
+        // A NUL byte ends the text: the last "}" before it closes what is
+        // kept, whatever follows it; one before the first "{" leaves none.
+        {std::string(R"({"ret":0,"data":{"addresses":[)") + c + "]}}tail" + std::string(1, '\0') +
+             "}}",
+         true},
+        {std::string("x") + std::string(1, '\0') + R"({"ret":0,"data":{"addresses":[]}})", false},
     };
     for (const Case& k : cases) {
         bool streamed = Compare(k.text, k.text.substr(0, 120));
