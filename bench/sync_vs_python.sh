@@ -66,8 +66,11 @@ db="$folder/account/$account/Address.db"
 
 : >"$work/ours.txt"
 for _ in $(seq "$runs"); do
-  # The stamp back to 0: every run downloads the whole shared book.
-  sqlite3 "$db" "UPDATE web_sync SET vl=0 WHERE nm='sharetime'"
+  # A fresh copy of the empty book, as the Python chain stores into: every
+  # run downloads the whole shared book (stamp 0) and stores it as a first
+  # sync does, with no earlier book of 100,000s of rows to delete first.
+  cp "$bin/Address.db" "$db"
+  rm -f "$db-journal" "$db-wal"
   /usr/bin/time -f "%e %U %S %M" -a -o "$work/ours.txt" "$bin/quillnet" --folder "$folder" \
     sync "$account" >/dev/null 2>&1
 done
