@@ -4,8 +4,9 @@
 # window (the stand-in WIN_DIR/standins/Office15/OUTLOOK.EXE) in front and the
 # address button attached beside its fields: the processor time it takes per
 # minute (its own process, and the Wine server's, which carries its messages
-# and timers) and its memory (resident, and the private part of it).
-# Target: under 0.1% of a core and 40 MB.
+# and timers) and its memory (resident, and the private part of it); then the
+# Wine server's share over the same time with the monitor ended and the
+# compose window alone. Target: under 0.1% of a core and 40 MB.
 #
 # The monitor runs from a program folder of its own pointed at mailsim on
 # loopback (the bundled company), with the demonstration account saved in
@@ -46,7 +47,7 @@ cleanup() {
 trap cleanup EXIT
 display_start >/dev/null
 wine_start >/dev/null 2>&1
-mailsim_start "$work" $(((seconds + 90) * runs * $(wc -w <<<"$monitors") + 120)) ||
+mailsim_start "$work" $(((2 * seconds + 90) * runs * $(wc -w <<<"$monitors") + 120)) ||
   { echo "idle monitor: mailsim did not start" >&2; exit 1; }
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -96,7 +97,7 @@ measure() {
   local exe=$1 label=$2 folder pid server i
   folder=$work/program-$RANDOM
   make_folder "$folder" "$exe"
-  (cd "$folder" && exec timeout $((seconds + 240)) wine QuillnetM-PluginMonitor.exe >/dev/null 2>&1) &
+  (cd "$folder" && exec timeout $((2 * seconds + 240)) wine QuillnetM-PluginMonitor.exe >/dev/null 2>&1) &
   local monitor_job=$!
   # Signed in: the login window came and went, and the sync wrote the book.
   for i in $(seq 1 180); do
@@ -106,7 +107,7 @@ measure() {
   done
   [ "$i" -lt 180 ] || { echo "idle monitor: $label did not sign in" >&2; log_text "$folder" | tail -n 20 >&2; return 1; }
   # The compose window in front: the scan attaches the address button.
-  (cd "$win/standins/Office15" && exec timeout $((seconds + 180)) wine OUTLOOK.EXE >/dev/null 2>&1) &
+  (cd "$win/standins/Office15" && exec timeout $((2 * seconds + 180)) wine OUTLOOK.EXE >/dev/null 2>&1) &
   local outlook_job=$!
   ctl wait 30 rctrl_renwnd32 >/dev/null || { echo "idle monitor: no Outlook compose window" >&2; return 1; }
   ctl wait 30 'Quillnet.#32770' 'KX联系人' >/dev/null ||
@@ -126,9 +127,17 @@ measure() {
   m1=$(ticks "$pid"); s1=$(ticks "$server")
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   anon=$(awk '/^RssAnon/ {print $2}' "/proc/$pid/status")
-  awk -v label="$label" -v m=$((m1 - m0)) -v s=$((s1 - s0)) -v hz="$hz" -v t="$seconds" -v rss="$rss" -v anon="$anon" 'BEGIN {
-    printf "idle monitor %s, signed in, Outlook 2013 compose window with its button, over %d s: %.3f%% of a core (the Wine server %.3f%%), %.1f MB resident, %.1f MB private\n",
-           label, t, 100 * m / hz / t, 100 * s / hz / t, rss / 1024, anon / 1024 }'
+  # The Wine server also carries the compose window's own work (its caret
+  # blinks): the same time again with the monitor ended tells that part.
+  kill -KILL "$pid" 2>/dev/null || true
+  sleep 3
+  local b0 b1
+  b0=$(ticks "$server")
+  sleep "$seconds"
+  b1=$(ticks "$server")
+  awk -v label="$label" -v m=$((m1 - m0)) -v s=$((s1 - s0)) -v b=$((b1 - b0)) -v hz="$hz" -v t="$seconds" -v rss="$rss" -v anon="$anon" 'BEGIN {
+    printf "idle monitor %s, signed in, Outlook 2013 compose window with its button, over %d s: %.3f%% of a core (the Wine server %.3f%%, %.3f%% with the compose window alone), %.1f MB resident, %.1f MB private\n",
+           label, t, 100 * m / hz / t, 100 * s / hz / t, 100 * b / hz / t, rss / 1024, anon / 1024 }'
   kill "$outlook_job" "$monitor_job" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   wait "$outlook_job" "$monitor_job" 2>/dev/null || true

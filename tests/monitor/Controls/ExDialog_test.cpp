@@ -309,7 +309,7 @@ TEST_F(ControlsTest, TheStateTimerRestingWithNothingToClearStillClearsANewHover)
         const HWND h = f.GetSafeHwnd();
         SetCursorPos(900, 900);
         if (way != kShown) ShowWindow(h, SW_HIDE);
-        Advance(1000);
+        Advance(400);
         if (way == kSetWhileHidden) {
             f.GetControl(1)->SetHover(true);
             Advance(160);
@@ -319,7 +319,7 @@ TEST_F(ControlsTest, TheStateTimerRestingWithNothingToClearStillClearsANewHover)
         if (way == kShowWindow) ShowWindow(h, SW_SHOW);
         if (way == kSetWindowPos)
             SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-        Advance(1000);
+        Advance(400);
         MoveTo(h, 20, 20);
         EXPECT_TRUE(f.GetControl(1)->m_hover);
         SetCursorPos(900, 900);
