@@ -97,7 +97,8 @@ measure() {
   local exe=$1 label=$2 folder pid server i
   folder=$work/program-$RANDOM
   make_folder "$folder" "$exe"
-  (cd "$folder" && exec timeout $((2 * seconds + 240)) wine QuillnetM-PluginMonitor.exe >/dev/null 2>&1) &
+  # (The subshell's own report of the program ended by a signal is not wanted.)
+  (cd "$folder" && timeout $((2 * seconds + 240)) wine QuillnetM-PluginMonitor.exe >/dev/null 2>&1) 2>/dev/null &
   local monitor_job=$!
   # Signed in: the login window came and went, and the sync wrote the book.
   for i in $(seq 1 180); do
