@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
 
 #include "monitor/Controls/BCMenu.h"
 #include "monitor/Controls/MsgBoxDlg.h"
@@ -24,6 +26,23 @@ constexpr uintptr_t kStateTimer = 50, kMenuTimer = 51, kArmedTimer = 52, kFocusT
 // The invisible button that holds the keyboard focus while a windowless
 // control is focused, so that key messages reach the frame.
 class CFocusButton : public CWnd {};
+
+// Frames whose state timer rests because no state is left for it to clear:
+// it starts again when a control changes or the frame is shown.
+std::mutex g_parkedLock;
+std::set<HWND> g_parked;
+
+void Park(HWND h) {
+    std::lock_guard<std::mutex> lock(g_parkedLock);
+    g_parked.insert(h);
+}
+
+bool Unpark(HWND h) {
+    std::lock_guard<std::mutex> lock(g_parkedLock);
+    return g_parked.erase(h) != 0;
+}
+
+bool HasVisibleStyle(HWND h) { return (uint32_t(GetWindowLongPtr(h, GWL_STYLE)) & WS_VISIBLE) != 0; }
 
 bool IsMouseMessage(UINT m) {
     return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCLBUTTONDBLCLK);
@@ -152,7 +171,10 @@ void CExDialog::SetMenuBarMode(bool on) {
 }
 
 void CExDialog::InvalidateControlRect(const RECT& r) {
-    if (!m_hWnd || IsRectEmpty(r)) return;
+    if (!m_hWnd) return;
+    // A control changed: its new state may be one for the state timer to clear.
+    if (Unpark(m_hWnd)) SetTimer(m_hWnd, kStateTimer, 150);
+    if (IsRectEmpty(r)) return;
     RECT withEdges{r.left, r.top, r.right + 1, r.bottom + 1};
     InvalidateRect(m_hWnd, &withEdges, false);
 }
@@ -526,17 +548,41 @@ void CExDialog::OnTimer(uintptr_t id) {
     switch (id) {
         case kStateTimer: {
             if (m_capturing && m_pressedControl) return;
-            POINT cursor;
-            GetCursorPos(cursor);
-            if (WindowFromPoint(cursor) != m_hWnd) ClearStates(true, true, false, nullptr);
+            // Each question below is a round trip to the window server (under
+            // Wine), six times a second for every frame: it is asked only when
+            // a state is set that its answer could clear.
+            auto any = [this](auto&& set) {
+                return std::any_of(m_controls.begin(), m_controls.end(),
+                                   [&](const auto& entry) { return set(*entry.second); });
+            };
+            auto hot = [](const CExControl& c) { return c.m_hover || c.m_pressed; };
+            auto popupDown = [this](const CExControl& c) {
+                return c.m_down && c.m_kind == kExPressButton && m_popupIds.count(c.m_id) != 0;
+            };
+            if (any(hot)) {
+                POINT cursor;
+                GetCursorPos(cursor);
+                if (WindowFromPoint(cursor) != m_hWnd) ClearStates(true, true, false, nullptr);
+            }
             // Only the buttons that open popups stay down while their popup is open.
-            if (!BCMenu::IsAnyOpen())
+            if (any(popupDown) && !BCMenu::IsAnyOpen())
                 for (auto& [cid, c] : m_controls)
                     if (c->m_kind == kExPressButton && m_popupIds.count(cid)) c->SetDown(false);
-            HWND fb = FocusButton();
-            HWND focus = GetFocus();
-            if (fb && GetForegroundWindow() == m_hWnd && focus != fb && focus != m_hWnd)
-                ClearStates(false, false, true, nullptr);
+            if (any([](const CExControl& c) { return c.m_focused; })) {
+                HWND fb = FocusButton();
+                HWND focus = GetFocus();
+                if (fb && GetForegroundWindow() == m_hWnd && focus != fb && focus != m_hWnd)
+                    ClearStates(false, false, true, nullptr);
+            }
+            // Nothing left to clear (a focus only in front, so not while
+            // hidden): the timer rests until a control changes or the frame is
+            // shown again.
+            const bool focusToWatch =
+                HasVisibleStyle(m_hWnd) && any([](const CExControl& c) { return c.m_focused; });
+            if (!any(hot) && !any(popupDown) && !focusToWatch) {
+                KillTimer(m_hWnd, kStateTimer);
+                Park(m_hWnd);
+            }
             return;
         }
         case kMenuTimer:
@@ -663,7 +709,15 @@ LRESULT CExDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
+        // Shown again (by ShowWindow, or by SetWindowPos, which sends no
+        // WM_SHOWWINDOW on every system): a resting state timer starts anew.
+        case WM_SHOWWINDOW:
+        case WM_WINDOWPOSCHANGED:
+            if ((message == WM_WINDOWPOSCHANGED || wParam) && HasVisibleStyle(m_hWnd) && Unpark(m_hWnd))
+                SetTimer(m_hWnd, kStateTimer, 150);
+            break;
         case WM_DESTROY:
+            Unpark(m_hWnd);
             ReleaseFrame();
             break;
         default:

@@ -291,9 +291,14 @@ LRESULT CAddressBtnDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CAddressBtnDlg::KeepShown() {
-    if (!IsWindowVisible(m_hWnd) && IsWindowVisible(m_parent)) ShowWindow(m_hWnd, SW_SHOW);
+    // The parent and its ancestors are another program's windows: each look at
+    // them is a round trip to the window server, so they are looked at once.
+    // Under a visible parent the button is visible when its own style says so.
+    const bool parentVisible = IsWindowVisible(m_parent);
+    if (parentVisible && !(uint32_t(GetWindowLongPtr(m_hWnd, GWL_STYLE)) & WS_VISIBLE))
+        ShowWindow(m_hWnd, SW_SHOW);
     if (!IsWindowEnabled(m_hWnd)) EnableWindow(m_hWnd, true);
-    if (IsWindow(m_parent) && !IsWindowVisible(m_parent)) {
+    if (!parentVisible && IsWindow(m_parent)) {
         if (CAddressBtnDlg* mapped = ButtonOf(m_parent)) {
             mapped->CloseDlg();
             return mapped != this;

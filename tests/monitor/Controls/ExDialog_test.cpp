@@ -297,6 +297,37 @@ TEST_F(ControlsTest, TheStateTimerClearsHoverOnceTheMouseIsOutsideTheWindow) {
     EXPECT_FALSE(f.GetControl(1)->m_hover);
 }
 
+TEST_F(ControlsTest, TheStateTimerRestingWithNothingToClearStillClearsANewHover) {
+    // Rested while shown, while hidden and shown again by either call; the
+    // hover comes from the mouse, or is set while the frame is hidden.
+    enum Way { kShown, kShowWindow, kSetWindowPos, kSetWhileHidden };
+    for (Way way : {kShown, kShowWindow, kSetWindowPos, kSetWhileHidden}) {
+        SCOPED_TRACE(int(way));
+        RecordingFrame f;
+        f.init = [](RecordingFrame& g) { Button(g, 1, kExPushButton, 10, 10); };
+        Open(f);
+        const HWND h = f.GetSafeHwnd();
+        SetCursorPos(900, 900);
+        if (way != kShown) ShowWindow(h, SW_HIDE);
+        Advance(400);
+        if (way == kSetWhileHidden) {
+            f.GetControl(1)->SetHover(true);
+            Advance(160);
+            EXPECT_FALSE(f.GetControl(1)->m_hover);
+            continue;
+        }
+        if (way == kShowWindow) ShowWindow(h, SW_SHOW);
+        if (way == kSetWindowPos)
+            SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+        Advance(400);
+        MoveTo(h, 20, 20);
+        EXPECT_TRUE(f.GetControl(1)->m_hover);
+        SetCursorPos(900, 900);
+        Advance(160);
+        EXPECT_FALSE(f.GetControl(1)->m_hover);
+    }
+}
+
 TEST_F(ControlsTest, MenuBarModeArmsThePopupOfAPressButtonUntilNoMenuIsOpen) {
     RecordingFrame f;
     f.init = [](RecordingFrame& g) {
