@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <set>
 
 #include "monitor/Controls/BCMenu.h"
 #include "monitor/Controls/MsgBoxDlg.h"
@@ -26,21 +24,6 @@ constexpr uintptr_t kStateTimer = 50, kMenuTimer = 51, kArmedTimer = 52, kFocusT
 // The invisible button that holds the keyboard focus while a windowless
 // control is focused, so that key messages reach the frame.
 class CFocusButton : public CWnd {};
-
-// Frames whose state timer rests because no state is left for it to clear:
-// it starts again when a control changes or the frame is shown.
-std::mutex g_parkedLock;
-std::set<HWND> g_parked;
-
-void Park(HWND h) {
-    std::lock_guard<std::mutex> lock(g_parkedLock);
-    g_parked.insert(h);
-}
-
-bool Unpark(HWND h) {
-    std::lock_guard<std::mutex> lock(g_parkedLock);
-    return g_parked.erase(h) != 0;
-}
 
 bool HasVisibleStyle(HWND h) { return (uint32_t(GetWindowLongPtr(h, GWL_STYLE)) & WS_VISIBLE) != 0; }
 
@@ -170,10 +153,18 @@ void CExDialog::SetMenuBarMode(bool on) {
         KillTimer(m_hWnd, kMenuTimer);
 }
 
+// A state timer that rests because no state was left for it to clear starts
+// again when a control changes or the frame is shown.
+void CExDialog::WakeStateTimer() {
+    if (!m_stateTimerResting) return;
+    m_stateTimerResting = false;
+    SetTimer(m_hWnd, kStateTimer, 150);
+}
+
 void CExDialog::InvalidateControlRect(const RECT& r) {
     if (!m_hWnd) return;
     // A control changed: its new state may be one for the state timer to clear.
-    if (Unpark(m_hWnd)) SetTimer(m_hWnd, kStateTimer, 150);
+    WakeStateTimer();
     if (IsRectEmpty(r)) return;
     RECT withEdges{r.left, r.top, r.right + 1, r.bottom + 1};
     InvalidateRect(m_hWnd, &withEdges, false);
@@ -581,7 +572,7 @@ void CExDialog::OnTimer(uintptr_t id) {
                 HasVisibleStyle(m_hWnd) && any([](const CExControl& c) { return c.m_focused; });
             if (!any(hot) && !any(popupDown) && !focusToWatch) {
                 KillTimer(m_hWnd, kStateTimer);
-                Park(m_hWnd);
+                m_stateTimerResting = true;
             }
             return;
         }
@@ -713,11 +704,10 @@ LRESULT CExDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // WM_SHOWWINDOW on every system): a resting state timer starts anew.
         case WM_SHOWWINDOW:
         case WM_WINDOWPOSCHANGED:
-            if ((message == WM_WINDOWPOSCHANGED || wParam) && HasVisibleStyle(m_hWnd) && Unpark(m_hWnd))
-                SetTimer(m_hWnd, kStateTimer, 150);
+            if ((message == WM_WINDOWPOSCHANGED || wParam) && HasVisibleStyle(m_hWnd)) WakeStateTimer();
             break;
         case WM_DESTROY:
-            Unpark(m_hWnd);
+            m_stateTimerResting = false;
             ReleaseFrame();
             break;
         default:

@@ -117,6 +117,7 @@ protected:
     void ExcludeOpaqueChildren(plat::Canvas& dc) const;
 
 private:
+    void WakeStateTimer();
     enum class TabStop { Control, Child };  // a windowless control or a child window
     struct TabEntry {
         TabStop kind;
@@ -152,6 +153,7 @@ private:
     std::u16string m_tooltipText;
     bool m_hiddenByMessage = false;
     bool m_menuBarMode = false;
+    bool m_stateTimerResting = false;  // see WakeStateTimer
     bool m_menuArmed = false;
     int m_armedId = -1;
     std::unique_ptr<CWnd> m_focusButton;
