@@ -254,6 +254,13 @@ TEST(StandIns, TheAddressButtonAnswersTheMouseWhileItsComposeWindowHangs) {
     EXPECT_EQ(SendMessage(b, WM_SETCURSOR, WPARAM(b), click), 1);
     EXPECT_EQ(SendMessage(b, WM_MOUSEACTIVATE, WPARAM(top), click), MA_NOACTIVATE);
     EXPECT_EQ(SendMessage(b, WM_CONTEXTMENU, WPARAM(b), 0), 0);
+    // Its timers (kept shown, realigned, repainted) run on the while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+    while (std::chrono::steady_clock::now() < until) {
+        PumpWaitingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ButtonOf(envelope), button);
     // Had one of them waited for the compose window, it would have come back
     // only after the stall.
     EXPECT_FALSE(answers());
