@@ -4,10 +4,26 @@
 // one step.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace plat {
 
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes);
+
+// What tells one content of a file from another without reading it: written
+// again or replaced, the file gets another stamp (the time of its last write
+// may stay the same within the file system's step, which can be two seconds).
+// Times are nanoseconds of the same clock as IniClockNow.
+struct IniFileStamp {
+    int64_t size = -1;
+    int64_t written = 0;
+    int64_t changed = 0;    // the last change of its entry, or its creation
+    uint64_t identity = 0;  // device and file number, where the system tells them
+    bool operator==(const IniFileStamp&) const = default;
+};
+// Without opening the file; false (and the last error) when it is missing.
+bool ReadIniFileStamp(std::u16string_view path, IniFileStamp& stamp);
+int64_t IniClockNow();
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/Profile.h"
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -158,16 +160,58 @@ long FindKey(const IniText& ini, long header, std::u16string_view key, std::u16s
     return -1;
 }
 
+// The same few files are read again and again (the address button reads its
+// position's correction twice a second), so a reader's file is kept with the
+// stamp it was read under and served while the stamp holds. A file written in
+// the last seconds could be written again within the same step of its time,
+// so content that young is read afresh every time.
+constexpr int64_t kSettledNs = 3'000'000'000;
+constexpr size_t kMostFilesKept = 32;
+
+struct KeptFile {
+    IniFileStamp stamp;
+    std::shared_ptr<const IniText> text;
+};
+std::map<std::u16string, KeptFile, std::less<>> g_kept;  // under g_profileLock
+
+// The file's text for reading; null when it cannot be read.
+std::shared_ptr<const IniText> LoadForReading(std::u16string_view path) {
+    const int64_t now = IniClockNow();
+    IniFileStamp stamp;
+    if (!ReadIniFileStamp(path, stamp)) {
+        g_kept.erase(std::u16string(path));
+        return nullptr;
+    }
+    auto kept = g_kept.find(path);
+    if (kept != g_kept.end() && kept->second.stamp == stamp) return kept->second.text;
+    auto text = std::make_shared<IniText>();
+    if (!Load(path, *text)) return nullptr;
+    if (now - stamp.written >= kSettledNs) {
+        if (kept == g_kept.end() && g_kept.size() >= kMostFilesKept) g_kept.clear();
+        g_kept[std::u16string(path)] = {stamp, text};
+    } else if (kept != g_kept.end()) {
+        g_kept.erase(kept);
+    }
+    return text;
+}
+
+// A change from this process; the stamp would tell it too, unless within the
+// same step of the file's time.
+void Forget(std::u16string_view path) {
+    auto kept = g_kept.find(path);
+    if (kept != g_kept.end()) g_kept.erase(kept);
+}
+
 }  // namespace
 
 std::u16string GetPrivateProfileString(std::u16string_view section, std::u16string_view key,
                                        std::u16string_view defaultValue,
                                        std::u16string_view path) {
     std::lock_guard<std::mutex> lock(g_profileLock);
-    IniText ini;
-    if (!Load(path, ini)) return std::u16string(defaultValue);
+    std::shared_ptr<const IniText> ini = LoadForReading(path);
+    if (!ini) return std::u16string(defaultValue);
     std::u16string_view value;
-    if (FindKey(ini, FindSection(ini, section), key, &value) < 0)
+    if (FindKey(*ini, FindSection(*ini, section), key, &value) < 0)
         return std::u16string(defaultValue);
     if (value.size() >= 2 && ((value.front() == u'"' && value.back() == u'"') ||
                               (value.front() == u'\'' && value.back() == u'\'')))
@@ -194,6 +238,7 @@ int GetPrivateProfileInt(std::u16string_view section, std::u16string_view key, i
 bool WritePrivateProfileString(std::u16string_view section, std::u16string_view key,
                                std::u16string_view value, std::u16string_view path) {
     std::lock_guard<std::mutex> lock(g_profileLock);
+    Forget(path);
     IniChangeLock change(path);
     IniText ini;
     // Only a missing file starts empty: one that exists but cannot be read
@@ -222,6 +267,7 @@ bool WritePrivateProfileString(std::u16string_view section, std::u16string_view 
 bool DeletePrivateProfileKey(std::u16string_view section, std::u16string_view key,
                              std::u16string_view path) {
     std::lock_guard<std::mutex> lock(g_profileLock);
+    Forget(path);
     IniChangeLock change(path);
     IniText ini;
     if (!Load(path, ini)) return true;
@@ -233,6 +279,7 @@ bool DeletePrivateProfileKey(std::u16string_view section, std::u16string_view ke
 
 bool DeletePrivateProfileSection(std::u16string_view section, std::u16string_view path) {
     std::lock_guard<std::mutex> lock(g_profileLock);
+    Forget(path);
     IniChangeLock change(path);
     IniText ini;
     if (!Load(path, ini)) return true;
@@ -245,10 +292,10 @@ bool DeletePrivateProfileSection(std::u16string_view section, std::u16string_vie
 
 std::vector<std::u16string> GetPrivateProfileSectionNames(std::u16string_view path) {
     std::lock_guard<std::mutex> lock(g_profileLock);
-    IniText ini;
     std::vector<std::u16string> names;
-    if (!Load(path, ini)) return names;
-    for (const auto& l : ini.lines)
+    std::shared_ptr<const IniText> ini = LoadForReading(path);
+    if (!ini) return names;
+    for (const auto& l : ini->lines)
         if (auto s = SectionOf(l)) names.emplace_back(*s);
     return names;
 }
@@ -256,14 +303,14 @@ std::vector<std::u16string> GetPrivateProfileSectionNames(std::u16string_view pa
 std::vector<std::u16string> GetPrivateProfileKeys(std::u16string_view section,
                                                   std::u16string_view path) {
     std::lock_guard<std::mutex> lock(g_profileLock);
-    IniText ini;
     std::vector<std::u16string> keys;
-    if (!Load(path, ini)) return keys;
-    long header = FindSection(ini, section);
+    std::shared_ptr<const IniText> ini = LoadForReading(path);
+    if (!ini) return keys;
+    long header = FindSection(*ini, section);
     if (header < 0) return keys;
-    size_t end = SectionEnd(ini, size_t(header));
+    size_t end = SectionEnd(*ini, size_t(header));
     for (size_t i = size_t(header) + 1; i < end; ++i)
-        if (auto k = KeyOf(ini.lines[i], nullptr)) keys.emplace_back(*k);
+        if (auto k = KeyOf(ini->lines[i], nullptr)) keys.emplace_back(*k);
     return keys;
 }
 

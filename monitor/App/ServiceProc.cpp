@@ -1,6 +1,5 @@
 #include "monitor/App/ServiceProc.h"
 
-#include <chrono>
 #include <system_error>
 
 #include "monitor/Files/Log.h"
@@ -36,7 +35,9 @@ void CServiceProc::Stop() {
 void CServiceProc::Run() {
     std::unique_lock<std::mutex> lock(m_lock);
     WRITE_LOGF(u"ServiceProc:%s\r\n", m_run ? u"true" : u"false");
-    while (m_run) m_wake.wait_for(lock, std::chrono::milliseconds(1000));
+    // Asleep until Stop: a wake-up now and then would only cost the idle
+    // program its processor time.
+    m_wake.wait(lock, [this] { return !m_run; });
     lock.unlock();
     WRITE_LOG(u"ABMonitor ServiceProc Exit\r\n");
 }

@@ -550,6 +550,7 @@ void CExDialog::OnTimer(uintptr_t id) {
             auto popupDown = [this](const CExControl& c) {
                 return c.m_down && c.m_kind == kExPressButton && m_popupIds.count(c.m_id) != 0;
             };
+            auto focused = [](const CExControl& c) { return c.m_focused; };
             if (any(hot)) {
                 POINT cursor;
                 GetCursorPos(cursor);
@@ -559,7 +560,7 @@ void CExDialog::OnTimer(uintptr_t id) {
             if (any(popupDown) && !BCMenu::IsAnyOpen())
                 for (auto& [cid, c] : m_controls)
                     if (c->m_kind == kExPressButton && m_popupIds.count(cid)) c->SetDown(false);
-            if (any([](const CExControl& c) { return c.m_focused; })) {
+            if (any(focused)) {
                 HWND fb = FocusButton();
                 HWND focus = GetFocus();
                 if (fb && GetForegroundWindow() == m_hWnd && focus != fb && focus != m_hWnd)
@@ -567,9 +568,8 @@ void CExDialog::OnTimer(uintptr_t id) {
             }
             // Nothing left to clear (a focus only in front, so not while
             // hidden): the timer rests until a control changes or the frame is
-            // shown again.
-            const bool focusToWatch =
-                HasVisibleStyle(m_hWnd) && any([](const CExControl& c) { return c.m_focused; });
+            // shown again. (Asked again: the answers above may have cleared them.)
+            const bool focusToWatch = HasVisibleStyle(m_hWnd) && any(focused);
             if (!any(hot) && !any(popupDown) && !focusToWatch) {
                 KillTimer(m_hWnd, kStateTimer);
                 m_stateTimerResting = true;

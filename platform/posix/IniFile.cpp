@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string>
 
 #include "platform/Error.h"
@@ -25,8 +26,28 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+int64_t Nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 }  // namespace
 
+bool ReadIniFileStamp(std::u16string_view path, IniFileStamp& stamp) {
+    struct stat st;
+    if (::stat(NativePath(path).c_str(), &st) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    stamp.size = int64_t(st.st_size);
+    stamp.written = Nanoseconds(st.st_mtim);
+    stamp.changed = Nanoseconds(st.st_ctim);
+    stamp.identity = uint64_t(st.st_dev) * 0x9E3779B97F4A7C15ull ^ uint64_t(st.st_ino);
+    return true;
+}
+
+int64_t IniClockNow() {
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
 
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes) {
     const std::string target = NativePath(path);

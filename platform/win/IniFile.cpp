@@ -32,7 +32,30 @@ bool MoveOver(const std::wstring& from, const std::wstring& to) {
     }
 }
 
+// File times count 100 ns from 1601; the stamps count nanoseconds.
+int64_t Nanoseconds(const FILETIME& t) {
+    return int64_t((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
+}
+
 }  // namespace
+
+bool ReadIniFileStamp(std::u16string_view path, IniFileStamp& stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(win::Wide(path).c_str(), GetFileExInfoStandard, &data))
+        return win::FailWithSystemError();
+    stamp.size = int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    stamp.written = Nanoseconds(data.ftLastWriteTime);
+    // A file put in place of another keeps its own creation time.
+    stamp.changed = Nanoseconds(data.ftCreationTime);
+    stamp.identity = 0;  // the file number needs the file opened
+    return true;
+}
+
+int64_t IniClockNow() {
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    return Nanoseconds(now);
+}
 
 // The new content beside the old, flushed, then moved over it in one step.
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes) {

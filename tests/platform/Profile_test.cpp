@@ -1,7 +1,10 @@
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +144,63 @@ TEST_F(ProfileTest, DeletingKeysAndSections) {
     EXPECT_EQ(plat::GetPrivateProfileSectionNames(m_path),
               (std::vector<std::u16string>{u"Server", u"Other"}));
     EXPECT_EQ(Get(u"Other", u"Host"), u"other");
+}
+
+// Gives the file the last write of a setting left alone for long: the same
+// moment for every file.
+void WrittenLongAgo(const std::u16string& path) {
+    constexpr int64_t kSecondsSince1970 = 1577836800;  // 2020-01-01
+#ifdef _WIN32
+    HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()),
+                                FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const uint64_t ticks = (uint64_t(kSecondsSince1970) + 11644473600ull) * 10000000ull;
+    FILETIME then{DWORD(ticks), DWORD(ticks >> 32)};
+    EXPECT_TRUE(::SetFileTime(file, nullptr, &then, &then));
+    ::CloseHandle(file);
+#else
+    timespec times[2] = {{kSecondsSince1970, 0}, {kSecondsSince1970, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, plat::Utf16ToUtf8(path).c_str(), times, 0), 0);
+#endif
+}
+
+// Readers are served from what was read before while the file stays as it
+// was; every change made since must show at the next read.
+TEST_F(ProfileTest, EveryReadSeesTheFileAsItIsNow) {
+    const std::string sameSize = [] {
+        std::string s = kServerIni;
+        s.replace(s.find("mail.example.com"), 16, "mail.example.org");
+        return s;
+    }();
+    WrittenLongAgo(m_path);
+    ASSERT_EQ(Get(u"Server", u"Host"), u"mail.example.com");
+
+    // Written again in place, the same size.
+    ASSERT_TRUE(plat::WriteFile(m_path, sameSize));
+    EXPECT_EQ(Get(u"Server", u"Host"), u"mail.example.org");
+    ASSERT_TRUE(plat::WriteFile(m_path, kServerIni));
+    EXPECT_EQ(Get(u"Server", u"Host"), u"mail.example.com");
+
+    // Replaced by another file of the same size and the same last write.
+    WrittenLongAgo(m_path);
+    ASSERT_EQ(Get(u"Server", u"Host"), u"mail.example.com");
+    const std::u16string other = m_dir.Join(u"other.ini");
+    ASSERT_TRUE(plat::WriteFile(other, sameSize));
+    WrittenLongAgo(other);
+    ASSERT_TRUE(plat::DeleteFile(m_path));
+    ASSERT_TRUE(plat::MoveFile(other, m_path));
+    EXPECT_EQ(Get(u"Server", u"Host"), u"mail.example.org");
+    EXPECT_EQ(plat::GetPrivateProfileKeys(u"Other", m_path), std::vector<std::u16string>{u"Host"});
+
+    // Changed by this process, then gone.
+    WrittenLongAgo(m_path);
+    ASSERT_EQ(Get(u"Server", u"Port"), u"110");
+    ASSERT_TRUE(plat::WritePrivateProfileString(u"Server", u"Port", u"995", m_path));
+    EXPECT_EQ(plat::GetPrivateProfileInt(u"Server", u"Port", 0, m_path), 995);
+    ASSERT_TRUE(plat::DeleteFile(m_path));
+    EXPECT_EQ(Get(u"Server", u"Host"), u"<default>");
+    EXPECT_TRUE(plat::GetPrivateProfileSectionNames(m_path).empty());
 }
 
 TEST_F(ProfileTest, FilesKeepTheirEncoding) {

@@ -162,10 +162,8 @@ void AttachButton(ClientKind kind, HWND anchor, HWND parent, int x, int y) {
     SetWindowPos(button->GetSafeHwnd(), HWND_TOP, pos.x, pos.y, kAddressButtonSize,
                  kAddressButtonSize, SWP_SHOWWINDOW);
     map[parent] = button;
-    if (IsWordOrOutlook(kind)) {
-        SetTimer(button->GetSafeHwnd(), 2, 500);
-        InvalidateRect(parent, nullptr, true);
-    }
+    // (Their re-alignment timer started with the window.)
+    if (IsWordOrOutlook(kind)) InvalidateRect(parent, nullptr, true);
 }
 
 CAddressBtnDlg* ButtonOf(HWND parent) {
@@ -202,7 +200,10 @@ bool CAddressBtnDlg::OnInitDialog() {
     m_face.SetTooltip(u"Quillnet通讯录");
     SetRoundRegion(5, true);
     SetBounds(m_face, 0, 0, kAddressButtonSize, kAddressButtonSize);
+    // Started together, the timers come due together and wake the thread
+    // once each half second rather than once for each of them.
     SetTimer(m_hWnd, kKeepTimer, 500);
+    if (IsWordOrOutlook(m_kind)) SetTimer(m_hWnd, kAlignTimer, 500);
     SetTimer(m_hWnd, kRepaintTimer, 1000);
     return true;
 }

@@ -217,26 +217,35 @@ TEST(StandIns, EachOutlookCarriesItsMajorVersion) {
     EXPECT_EQ(GetProductMajorVersion(JoinPath(kStandIns, u"Word\\WINWORD.EXE")), 11);
 }
 
+// The Outlook 2013 stand-in's compose window as the monitor's scan finds it,
+// and the monitor's dialogs ready for its address button.
+class StandInButton : public ::testing::Test {
+protected:
+    void SetUp() override {
+        top = outlook.WaitForWindow(u"rctrl_renwnd32");
+        ASSERT_NE(top, nullptr);
+        ResetComposeDetection();
+        ResetProcessNameCache();
+        scan = DetectForScan(top);
+        ASSERT_EQ(scan.kind, ClientKind::Outlook2013);
+        ASSERT_NE(scan.parent, nullptr);
+        RegisterMonitorDialogTemplates();
+    }
+    void TearDown() override { CloseAllButtons(); }
+
+    RunningStandIn outlook{u"Office15\\OUTLOOK.EXE", "outlook"};
+    HWND top = nullptr;
+    ScanResult scan;
+};
+
 // The address button is a child window of the compose window, in another
 // process. What the system's default handling would pass up to that parent
 // and wait for (the pointer's shape, a click's activation, the context menu)
 // the button answers by itself, so a mail program that stopped answering
 // does not hold the monitor's thread.
-TEST(StandIns, TheAddressButtonAnswersTheMouseWhileItsComposeWindowHangs) {
-    RunningStandIn outlook(u"Office15\\OUTLOOK.EXE", "outlook");
-    HWND top = outlook.WaitForWindow(u"rctrl_renwnd32");
-    ASSERT_NE(top, nullptr);
-    ResetComposeDetection();
-    ResetProcessNameCache();
-    ComposeTarget target = DetectForHotKey(top);
-    ASSERT_EQ(target.kind, ClientKind::Outlook2013);
-    HWND a1 = FindWindowEx(top, nullptr, u"AfxWndW", nullptr);
-    HWND a2 = a1 ? FindWindowEx(a1, nullptr, u"AfxWndW", nullptr) : nullptr;
-    HWND envelope = a2 ? FindWindowEx(a2, nullptr, u"#32770", nullptr) : nullptr;
-    ASSERT_NE(envelope, nullptr);
-    RegisterMonitorDialogTemplates();
-    AttachButton(target.kind, target.anchor, envelope, 10, 10);
-    CAddressBtnDlg* button = ButtonOf(envelope);
+TEST_F(StandInButton, AnswersTheMouseWhileItsComposeWindowHangs) {
+    AttachButton(scan.kind, scan.anchor, scan.parent, scan.x, scan.y);
+    CAddressBtnDlg* button = ButtonOf(scan.parent);
     ASSERT_NE(button, nullptr);
     const HWND b = button->GetSafeHwnd();
 
@@ -260,7 +269,7 @@ TEST(StandIns, TheAddressButtonAnswersTheMouseWhileItsComposeWindowHangs) {
         PumpWaitingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(ButtonOf(envelope), button);
+    EXPECT_EQ(ButtonOf(scan.parent), button);
     // Had one of them waited for the compose window, it would have come back
     // only after the stall.
     EXPECT_FALSE(answers());
@@ -273,16 +282,7 @@ TEST(StandIns, TheAddressButtonAnswersTheMouseWhileItsComposeWindowHangs) {
 // the system's own input at its place reaches it and asks the monitor for the
 // book. (Wine draws no child of another process's window: a screenshot of the
 // compose window shows the place empty, which is why this is checked here.)
-TEST(StandIns, TheAddressButtonStandsBesideTheSubjectOfAnotherProgramAndTakesARealClick) {
-    RunningStandIn outlook(u"Office15\\OUTLOOK.EXE", "outlook");
-    HWND top = outlook.WaitForWindow(u"rctrl_renwnd32");
-    ASSERT_NE(top, nullptr);
-    ResetComposeDetection();
-    ResetProcessNameCache();
-    const ScanResult scan = DetectForScan(top);
-    ASSERT_EQ(scan.kind, ClientKind::Outlook2013);
-    ASSERT_NE(scan.parent, nullptr);
-
+TEST_F(StandInButton, StandsBesideTheSubjectOfAnotherProgramAndTakesARealClick) {
     // The monitor's window, as the button finds it by its title.
     std::vector<std::pair<WPARAM, LPARAM>> openings;
     qntest::ScriptedWindow monitor([&](UINT m, WPARAM w, LPARAM l, LRESULT&) {
@@ -291,7 +291,6 @@ TEST(StandIns, TheAddressButtonStandsBesideTheSubjectOfAnotherProgramAndTakesARe
     });
     ASSERT_NE(monitor.MakeTop(u"#32770", u"AB_NULLDLG", WS_POPUP), nullptr);
 
-    RegisterMonitorDialogTemplates();
     AttachButton(scan.kind, scan.anchor, scan.parent, scan.x, scan.y);
     CAddressBtnDlg* button = ButtonOf(scan.parent);
     ASSERT_NE(button, nullptr);
@@ -334,7 +333,6 @@ TEST(StandIns, TheAddressButtonStandsBesideTheSubjectOfAnotherProgramAndTakesARe
     ASSERT_EQ(openings.size(), 1u);
     EXPECT_EQ(openings[0].first, reinterpret_cast<WPARAM>(scan.anchor));
     EXPECT_EQ(openings[0].second, LPARAM(ToInt(ClientKind::Outlook2013)));
-    CloseAllButtons();
 }
 
 }  // namespace
