@@ -51,6 +51,8 @@ mailsim_start "$work" $(((2 * seconds + 90) * runs * $(wc -w <<<"$monitors") + 1
   { echo "idle monitor: mailsim did not start" >&2; exit 1; }
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The same to the nanosecond: the time on a processor of each of its threads.
+thread_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d", n}'; }
 hz=$(getconf CLK_TCK)
 # This prefix's processes only: other Wine prefixes may run on the machine.
 # (The server works in a folder named after the prefix's device and inode.)
@@ -122,10 +124,10 @@ measure() {
   pid=$(our_monitor)
   server=$(our_server)
   [ -n "$pid" ] && [ -n "$server" ] || { echo "idle monitor: $label or the Wine server is gone" >&2; return 1; }
-  local m0 s0 m1 s1 rss anon
-  m0=$(ticks "$pid"); s0=$(ticks "$server")
+  local m0 s0 m1 s1 n0 n1 rss anon
+  m0=$(ticks "$pid"); s0=$(ticks "$server"); n0=$(thread_ns "$pid")
   sleep "$seconds"
-  m1=$(ticks "$pid"); s1=$(ticks "$server")
+  m1=$(ticks "$pid"); s1=$(ticks "$server"); n1=$(thread_ns "$pid")
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   anon=$(awk '/^RssAnon/ {print $2}' "/proc/$pid/status")
   # The Wine server also carries the compose window's own work (its caret
@@ -136,9 +138,9 @@ measure() {
   b0=$(ticks "$server")
   sleep "$seconds"
   b1=$(ticks "$server")
-  awk -v label="$label" -v m=$((m1 - m0)) -v s=$((s1 - s0)) -v b=$((b1 - b0)) -v hz="$hz" -v t="$seconds" -v rss="$rss" -v anon="$anon" 'BEGIN {
-    printf "idle monitor %s, signed in, Outlook 2013 compose window with its button, over %d s: %.3f%% of a core (the Wine server %.3f%%, %.3f%% with the compose window alone), %.1f MB resident, %.1f MB private\n",
-           label, t, 100 * m / hz / t, 100 * s / hz / t, 100 * b / hz / t, rss / 1024, anon / 1024 }'
+  awk -v label="$label" -v n=$((n1 - n0)) -v m=$((m1 - m0)) -v s=$((s1 - s0)) -v b=$((b1 - b0)) -v hz="$hz" -v t="$seconds" -v rss="$rss" -v anon="$anon" 'BEGIN {
+    printf "idle monitor %s, signed in, Outlook 2013 compose window with its button, over %d s: %.3f%% of a core (%.4f%% by the clocks of its threads; the Wine server %.3f%%, %.3f%% with the compose window alone), %.1f MB resident, %.1f MB private\n",
+           label, t, 100 * m / hz / t, 100 * n / 1e9 / t, 100 * s / hz / t, 100 * b / hz / t, rss / 1024, anon / 1024 }'
   kill "$outlook_job" "$monitor_job" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   wait "$outlook_job" "$monitor_job" 2>/dev/null || true

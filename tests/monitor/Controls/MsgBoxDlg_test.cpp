@@ -1,5 +1,8 @@
 // The message box and the bubble tip: layouts, answers, wrapping and sizes;
 // positions, stacking and closing on the desktop clock.
+#include <chrono>
+#include <thread>
+
 #include "support/ControlsTestSupport.h"
 #include "support/DesktopTestSupport.h"
 #include "support/WindowIcons.h"
@@ -142,9 +145,26 @@ TEST_F(ControlsTest, AnswersArePostedToTheOwnerAndOnlyAffirmationsHideTheBox) {
     }
 }
 
+namespace {
+
+// Keys go where the keyboard focus is: into the box once it has it, as a
+// person types into the window in front. (Under a window manager the focus
+// reaches a window just shown a moment after it.)
+void WaitForTheFocusIn(HWND box) {
+    auto inside = [box] { return GetFocus() == box || IsChild(box, GetFocus()); };
+    for (int i = 0; i < 300 && !inside(); ++i) {
+        ControlsTest::Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(inside());
+}
+
+}  // namespace
+
 TEST_F(ControlsTest, EscapeAnswersTwoAndLeavesTheBoxUntilTheOwnerActs) {
     Owner owner;
     auto box = Box(owner, u"您确定要退出，更换其他帐户登录吗？", 1, true);
+    WaitForTheFocusIn(box->GetSafeHwnd());
     Key(VK_ESCAPE);
     EXPECT_EQ(owner.Answers(), std::vector<WPARAM>{2});
     EXPECT_TRUE(IsWindowVisible(box->GetSafeHwnd()));
@@ -152,6 +172,7 @@ TEST_F(ControlsTest, EscapeAnswersTwoAndLeavesTheBoxUntilTheOwnerActs) {
     // Enter on the focused button, the cancel button when the affirmative is not default.
     auto second = Box(owner, u"再问一次", 1, false);
     plat::ClearMessages(owner);
+    WaitForTheFocusIn(second->GetSafeHwnd());
     Key(VK_RETURN);
     EXPECT_EQ(owner.Answers(), std::vector<WPARAM>{2});
 }
