@@ -18,7 +18,7 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes);
 struct IniFileStamp {
     int64_t size = -1;
     int64_t written = 0;
-    int64_t changed = 0;    // the last change of its entry, or its creation
+    int64_t changed = 0;    // the last change of its data, name or times
     uint64_t identity = 0;  // device and file number, where the system tells them
     bool operator==(const IniFileStamp&) const = default;
 };

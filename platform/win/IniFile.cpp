@@ -4,6 +4,13 @@
 
 #include "platform/win/WinString.h"
 
+#include <winternl.h>
+
+// The system's query of a file's times by its name, without opening it: the
+// one call that also gives the time of the last change of its entry.
+extern "C" NTSTATUS NTAPI NtQueryFullAttributesFile(POBJECT_ATTRIBUTES attributes,
+                                                   PFILE_NETWORK_OPEN_INFORMATION info);
+
 namespace plat {
 
 namespace {
@@ -33,20 +40,25 @@ bool MoveOver(const std::wstring& from, const std::wstring& to) {
 }
 
 // File times count 100 ns from 1601; the stamps count nanoseconds.
-int64_t Nanoseconds(const FILETIME& t) {
-    return int64_t((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
-}
+int64_t Nanoseconds(int64_t fileTime) { return fileTime * 100; }
 
 }  // namespace
 
 bool ReadIniFileStamp(std::u16string_view path, IniFileStamp& stamp) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(win::Wide(path).c_str(), GetFileExInfoStandard, &data))
-        return win::FailWithSystemError();
-    stamp.size = int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-    stamp.written = Nanoseconds(data.ftLastWriteTime);
-    // A file put in place of another keeps its own creation time.
-    stamp.changed = Nanoseconds(data.ftCreationTime);
+    UNICODE_STRING name{};
+    if (!::RtlDosPathNameToNtPathName_U(win::Wide(path).c_str(), &name, nullptr, nullptr))
+        return win::FailWith(ERROR_PATH_NOT_FOUND);
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    FILE_NETWORK_OPEN_INFORMATION info;
+    const NTSTATUS status = NtQueryFullAttributesFile(&attributes, &info);
+    ::RtlFreeUnicodeString(&name);
+    if (!NT_SUCCESS(status)) return win::FailWith(::RtlNtStatusToDosError(status));
+    stamp.size = info.EndOfFile.QuadPart;
+    stamp.written = Nanoseconds(info.LastWriteTime.QuadPart);
+    // Changes with every write, rename or change of times; SetFileTime,
+    // which can put the last write back, does not set it.
+    stamp.changed = Nanoseconds(info.ChangeTime.QuadPart);
     stamp.identity = 0;  // the file number needs the file opened
     return true;
 }
@@ -54,7 +66,7 @@ bool ReadIniFileStamp(std::u16string_view path, IniFileStamp& stamp) {
 int64_t IniClockNow() {
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
-    return Nanoseconds(now);
+    return Nanoseconds(int64_t((uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime));
 }
 
 // The new content beside the old, flushed, then moved over it in one step.

@@ -1,15 +1,13 @@
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include "support/FileTimes.h"
 #include "support/TempDir.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
@@ -146,23 +144,10 @@ TEST_F(ProfileTest, DeletingKeysAndSections) {
     EXPECT_EQ(Get(u"Other", u"Host"), u"other");
 }
 
-// Gives the file the last write of a setting left alone for long: the same
-// moment for every file.
+// The last write of a setting left alone for long: the same moment for every
+// file.
 void WrittenLongAgo(const std::u16string& path) {
-    constexpr int64_t kSecondsSince1970 = 1577836800;  // 2020-01-01
-#ifdef _WIN32
-    HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()),
-                                FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    const uint64_t ticks = (uint64_t(kSecondsSince1970) + 11644473600ull) * 10000000ull;
-    FILETIME then{DWORD(ticks), DWORD(ticks >> 32)};
-    EXPECT_TRUE(::SetFileTime(file, nullptr, &then, &then));
-    ::CloseHandle(file);
-#else
-    timespec times[2] = {{kSecondsSince1970, 0}, {kSecondsSince1970, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, plat::Utf16ToUtf8(path).c_str(), times, 0), 0);
-#endif
+    ASSERT_TRUE(qntest::SetLastWriteTime(path, 1577836800));  // 2020-01-01
 }
 
 // Readers are served from what was read before while the file stays as it

@@ -251,9 +251,9 @@ TEST_F(StandInButton, AnswersTheMouseWhileItsComposeWindowHangs) {
 
     // The program stops taking messages for longer than the test needs.
     ASSERT_TRUE(PostMessage(top, standin::WM_STANDIN_STALL, 30000, 0));
-    auto answers = [top] {
+    auto answers = [compose = top] {
         LRESULT ignored;
-        return SendMessageTimeout(top, WM_NULL, 0, 0, 200, ignored);
+        return SendMessageTimeout(compose, WM_NULL, 0, 0, 200, ignored);
     };
     bool hung = false;
     for (int i = 0; i < 50 && !hung; ++i) hung = !answers();
