@@ -174,12 +174,19 @@ struct KeptFile {
 };
 std::map<std::u16string, KeptFile, std::less<>> g_kept;  // under g_profileLock
 
+// Dropped on a change from this process (the stamp would tell it too, unless
+// within the same step of the file's time) and when the file is gone.
+void Forget(std::u16string_view path) {
+    auto kept = g_kept.find(path);
+    if (kept != g_kept.end()) g_kept.erase(kept);
+}
+
 // The file's text for reading; null when it cannot be read.
 std::shared_ptr<const IniText> LoadForReading(std::u16string_view path) {
     const int64_t now = IniClockNow();
     IniFileStamp stamp;
     if (!ReadIniFileStamp(path, stamp)) {
-        g_kept.erase(std::u16string(path));
+        Forget(path);
         return nullptr;
     }
     auto kept = g_kept.find(path);
@@ -193,13 +200,6 @@ std::shared_ptr<const IniText> LoadForReading(std::u16string_view path) {
         g_kept.erase(kept);
     }
     return text;
-}
-
-// A change from this process; the stamp would tell it too, unless within the
-// same step of the file's time.
-void Forget(std::u16string_view path) {
-    auto kept = g_kept.find(path);
-    if (kept != g_kept.end()) g_kept.erase(kept);
 }
 
 }  // namespace
