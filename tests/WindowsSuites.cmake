@@ -4,6 +4,9 @@
 # names the single tests that cannot run there, each with its reason; they are
 # left out of the list CTest gets, not skipped silently.
 file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/wine-excluded.txt excluded_lines REGEX "^[A-Za-z]")
+# An edit of the list takes effect at the next build.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/wine-excluded.txt)
 set(QN_WINE_EXCLUDED)
 foreach(line ${excluded_lines})
   string(REGEX MATCH "^[^ \t]+" test "${line}")

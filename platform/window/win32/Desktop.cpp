@@ -332,6 +332,11 @@ bool MoveWindow(HWND hwnd, int x, int y, int cx, int cy, bool repaint) {
 }
 
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    // A window placed while it stays hidden is not activated by it on Windows;
+    // Wine activates it all the same, and the monitor's hidden progress window,
+    // placed as it is made, took the foreground from the compose window.
+    if (!(flags & SWP_SHOWWINDOW) && !(::GetWindowLongPtrW(Sys(hwnd), GWL_STYLE) & WS_VISIBLE))
+        flags |= SWP_NOACTIVATE;
     return ::SetWindowPos(Sys(hwnd), Sys(insertAfter), x, y, cx, cy, flags);
 }
 
