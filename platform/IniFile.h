@@ -14,7 +14,7 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes);
 // What tells one content of a file from another without reading it: written
 // again or replaced, the file gets another stamp (the time of its last write
 // may stay the same within the file system's step, which can be two seconds).
-// Times are nanoseconds of the same clock as IniClockNow.
+// Times are nanoseconds since 1970 (UTC), the count TimeNow gives in seconds.
 struct IniFileStamp {
     int64_t size = -1;
     int64_t written = 0;
@@ -24,6 +24,5 @@ struct IniFileStamp {
 };
 // Without opening the file; false (and the last error) when it is missing.
 bool ReadIniFileStamp(std::u16string_view path, IniFileStamp& stamp);
-int64_t IniClockNow();
 
 }  // namespace plat

@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "platform/Time.h"
 
 namespace plat {
 
@@ -183,7 +184,8 @@ void Forget(std::u16string_view path) {
 
 // The file's text for reading; null when it cannot be read.
 std::shared_ptr<const IniText> LoadForReading(std::u16string_view path) {
-    const int64_t now = IniClockNow();
+    // Whole seconds, so never later than the moment itself.
+    const int64_t now = TimeNow() * 1'000'000'000;
     IniFileStamp stamp;
     if (!ReadIniFileStamp(path, stamp)) {
         Forget(path);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <string>
 
 #include "platform/Error.h"
@@ -41,12 +40,6 @@ bool ReadIniFileStamp(std::u16string_view path, IniFileStamp& stamp) {
     stamp.changed = Nanoseconds(st.st_ctim);
     stamp.identity = uint64_t(st.st_dev) * 0x9E3779B97F4A7C15ull ^ uint64_t(st.st_ino);
     return true;
-}
-
-int64_t IniClockNow() {
-    timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return Nanoseconds(now);
 }
 
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes) {

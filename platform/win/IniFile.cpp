@@ -39,8 +39,8 @@ bool MoveOver(const std::wstring& from, const std::wstring& to) {
     }
 }
 
-// File times count 100 ns from 1601; the stamps count nanoseconds.
-int64_t Nanoseconds(int64_t fileTime) { return fileTime * 100; }
+// File times count 100 ns from 1601; the stamps count nanoseconds from 1970.
+int64_t Nanoseconds(int64_t fileTime) { return (fileTime - 116444736000000000LL) * 100; }
 
 }  // namespace
 
@@ -61,12 +61,6 @@ bool ReadIniFileStamp(std::u16string_view path, IniFileStamp& stamp) {
     stamp.changed = Nanoseconds(info.ChangeTime.QuadPart);
     stamp.identity = 0;  // the file number needs the file opened
     return true;
-}
-
-int64_t IniClockNow() {
-    FILETIME now;
-    ::GetSystemTimeAsFileTime(&now);
-    return Nanoseconds(int64_t((uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime));
 }
 
 // The new content beside the old, flushed, then moved over it in one step.
