@@ -8,6 +8,7 @@
 #include "monitor/Mail/MailboxMatch.h"
 #include "monitor/Store/Sqlite.h"
 #include "monitor/Account/SavedLogins.h"
+#include "monitor/Account/SavedPassword.h"
 
 namespace {
 
