@@ -1,6 +1,10 @@
 #include "platform/DataProtection.h"
 
+// clang-format off
+// wincrypt.h needs the system's headers first; the build leaves it out of them.
 #include "platform/win/WinString.h"
+#include <wincrypt.h>
+// clang-format on
 
 namespace plat {
 
