@@ -29,8 +29,8 @@ bool PrepareAccountFolder(std::u16string_view account) {
     if (folder.empty()) return false;
     // The account's book is its own from the folder's first moment; older
     // folders are tightened as they are used.
-    if (!plat::DirectoryExists(folder)) plat::CreateOwnerOnlyDirectory(folder);
-    plat::SetOwnerOnly(folder);
+    if (plat::DirectoryExists(folder) || !plat::CreateOwnerOnlyDirectory(folder))
+        plat::SetOwnerOnly(folder);
     const std::u16string database = plat::JoinPath(folder, kDatabaseName);
     const std::u16string templ = plat::JoinPath(plat::ProgramFolder(), kDatabaseName);
     if (!plat::FileExists(database) && plat::FileExists(templ))

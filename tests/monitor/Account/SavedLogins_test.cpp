@@ -202,6 +202,11 @@ TEST_F(SavedLoginsTest, LoginsAndAccountFoldersAreTheOwnersOnly) {
     EXPECT_TRUE(plat::IsOwnerOnly(plat::JoinPath(FolderOf(old), u"Address.db")));
 }
 
+TEST_F(SavedLoginsTest, ANewAccountFolderIsTheOwnersFromTheStart) {
+    ASSERT_TRUE(PrepareAccountFolder(accounttest::kAccount));
+    EXPECT_TRUE(plat::IsOwnerOnly(FolderOf(accounttest::kAccount)));
+}
+
 TEST_F(SavedLoginsTest, AMissingOrEmptyLoginDbIsMadeAgainBeforeALoginIsSaved) {
     for (bool empty : {false, true}) {
         SCOPED_TRACE(empty ? "empty" : "missing");
