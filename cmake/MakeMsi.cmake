@@ -29,6 +29,12 @@ set(template_files QuillnetM-PluginSrv.exe)
 # Full control for the system and administrators; change (read, write,
 # delete, but not the rights) for the local users. Folders pass it on.
 set(folder_sddl "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)")
+# account\ holds one folder per account with its private book: the local
+# users may make folders in it (0x4), pass through it (0x20) and read its
+# attributes (0x80) and rights, but neither list it nor reach into another's
+# folder; the maker of a folder gets full control of it (creator owner),
+# and the monitor narrows it to its user, the system and the administrators.
+set(account_sddl "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x1200a4;;;BU)(A;OICIIO;FA;;;CO)")
 set(file_sddl "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1301bf;;;BU)")
 # Component GUIDs follow from the path, so that every version of the
 # installer names the same file's component alike.
@@ -106,7 +112,11 @@ function(emit_folder rel indent)
         string(UUID guid NAMESPACE ${guid_namespace} NAME "folder:${path}" TYPE SHA1)
         string(APPEND xml "${indent}  <Component Id=\"c_${did}\" Guid=\"${guid}\" Win64=\"yes\"><CreateFolder/></Component>\n")
         string(APPEND refs "      <ComponentRef Id=\"c_${did}\"/>\n")
-        string(APPEND rights "p_${did}\t${did}\tCreateFolder\t${folder_sddl}\t\n")
+        if(path STREQUAL "account")
+          string(APPEND rights "p_${did}\t${did}\tCreateFolder\t${account_sddl}\t\n")
+        else()
+          string(APPEND rights "p_${did}\t${did}\tCreateFolder\t${folder_sddl}\t\n")
+        endif()
       endif()
       emit_folder("${path}" "${indent}  ")
       string(APPEND xml "${indent}</Directory>\n")

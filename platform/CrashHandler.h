@@ -16,7 +16,8 @@ namespace plat {
 struct CrashHandlerConfig {
     std::u16string folder;       // where the dump goes
     std::u16string dumpPattern;  // file name; "%u" stands for the seconds since 1970
-    std::u16string reporter;     // full path of the program started with the dump's name
+    std::u16string reporter;     // full path of the program started with the dump's name,
+                                 // in `folder` as its working folder
 };
 
 // Installs (or replaces) the handler for the faults that end a process:

@@ -91,6 +91,9 @@ echo "$ports"
 echo "== a fresh program folder"
 folder="$work/program"
 mkdir -p "$folder/conf"
+# The story's own user folder (the window's size, crash dumps): a size kept
+# from another run would change its pictures.
+export XDG_STATE_HOME="$work/state"
 # Everything installed beside the programs (settings, database templates, skin,
 # lists), not the programs themselves.
 for f in "$bin"/*; do

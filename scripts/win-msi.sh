@@ -109,8 +109,23 @@ for f in folders:
         d = ids[0]
         expect(f"folder {f} is not made (CreateFolder)", any(c[0] == d for c in created))
         sddl = granted.get(("CreateFolder", d), "")
-        expect(f"folder {f}: users may not change it ({sddl!r})",
-               users_change in sddl and sddl.startswith("D:P"))
+        if f == "account":
+            # Users make their own folders there and reach no one else's:
+            # the maker's rights come from creator owner, nothing else is
+            # passed on to them, and the folder itself cannot be listed.
+            entries = sddl[sddl.index("("):].strip("()").split(")(") if "(" in sddl else []
+            users = [e for e in entries if e.endswith(";;;BU")]
+            inherited_to = [e.split(";")[5] for e in entries if "OI" in e.split(";")[1]
+                            or "CI" in e.split(";")[1]]
+            expect(f"folder account: {sddl!r}", sddl.startswith("D:P")
+                   and "A;OICIIO;FA;;;CO" in entries
+                   and len(users) == 1 and users[0].split(";")[1] == ""
+                   and int(users[0].split(";")[2], 16) & 0x4
+                   and not int(users[0].split(";")[2], 16) & 0x1
+                   and set(inherited_to) <= {"SY", "BA", "CO"})
+        else:
+            expect(f"folder {f}: users may not change it ({sddl!r})",
+                   users_change in sddl and sddl.startswith("D:P"))
 for path in data:
     folder, _, name = path.rpartition("/")
     rows = [r for r in files if r["FileName"].split("|")[-1] == name

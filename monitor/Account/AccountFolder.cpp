@@ -27,9 +27,10 @@ std::u16string AccountFolderPath(std::u16string_view account) {
 bool PrepareAccountFolder(std::u16string_view account) {
     const std::u16string folder = AccountFolderPath(account);
     if (folder.empty()) return false;
-    if (!plat::DirectoryExists(folder)) plat::CreateDirectory(folder);
-    // The account's book is its own; older folders are tightened as they are used.
-    plat::SetOwnerOnly(folder);
+    // The account's book is its own from the folder's first moment; older
+    // folders are tightened as they are used.
+    if (plat::DirectoryExists(folder) || !plat::CreateOwnerOnlyDirectory(folder))
+        plat::SetOwnerOnly(folder);
     const std::u16string database = plat::JoinPath(folder, kDatabaseName);
     const std::u16string templ = plat::JoinPath(plat::ProgramFolder(), kDatabaseName);
     if (!plat::FileExists(database) && plat::FileExists(templ))

@@ -1,6 +1,6 @@
 #include "monitor/Account/LoginForm.h"
 
-#include "monitor/Account/PasswordMask.h"
+#include "monitor/Account/SavedPassword.h"
 #include "platform/Text.h"
 
 void CLoginForm::Load() {
@@ -16,10 +16,7 @@ void CLoginForm::Fill(const CSavedLogins& logins) {
         m_state.selected = 0;
         m_state.account = first->account;
         m_state.selStart = m_state.selEnd = m_state.account.size();
-        if (first->rememberPwd == 1) {
-            m_state.password = UnmaskPassword(first->account, first->password);
-            m_state.remember = true;
-        }
+        if (first->rememberPwd == 1) ShowPassword(*first);
         if (first->autoLogin == 1) m_state.autoLogin = true;
     }
     UpdateLoginPossible();
@@ -34,7 +31,9 @@ void CLoginForm::UpdateLoginPossible() {
 
 void CLoginForm::ShowPassword(const SavedLogin& login) {
     m_state.remember = true;
-    m_state.password = UnmaskPassword(login.account, login.password);
+    // A password sealed by another user of the machine stays unknown: the box
+    // stays empty for the user to type it, and the saved choices stand.
+    OpenStoredPassword(login.account, login.password, m_state.password);
 }
 
 void CLoginForm::AccountEdited(std::u16string_view edited, size_t caret, bool deletion) {

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "monitor/Account/AccountFolder.h"
-#include "monitor/Account/PasswordMask.h"
+#include "monitor/Account/SavedPassword.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Store/Sqlite.h"
 #include "monitor/Store/SqliteStatement.h"
+#include "platform/DataProtection.h"
 #include "platform/File.h"
 #include "platform/FileAccess.h"
 #include "platform/Format.h"
@@ -14,6 +15,13 @@
 #include "platform/Text.h"
 
 namespace {
+
+// Where passwords are sealed for their user, login.db is the machine's list of
+// logins, shared by its users with the rights the installer gave them; where
+// they are only masked, the file is its owner's alone.
+void KeepLoginDbPrivate(const std::u16string& path) {
+    if (!plat::UserDataProtectionAvailable()) plat::SetOwnerOnly(path);
+}
 
 // The shipped login.db, as the build makes it from its schema.
 const char16_t kLoginSchema[] =
@@ -45,7 +53,7 @@ bool MakeLoginDbIfMissing(const std::u16string& path) {
     {
         CSqlite db;
         if (db.Open(fresh) != 0) return false;
-        plat::SetOwnerOnly(fresh);
+        KeepLoginDbPrivate(fresh);
         for (const std::u16string& statement : SchemaStatements())
             if (db.Exec(statement) != 0) made = false;
     }
@@ -62,11 +70,11 @@ std::u16string LoginDbPath() { return plat::JoinPath(plat::ProgramFolder(), u"lo
 
 int SaveLogin(std::u16string_view account, std::u16string_view password, bool remember,
               bool autoLogin, int32_t now) {
-    const std::u16string masked = MaskPassword(account, password);
+    // A masked row of an older version is sealed here, at its next save.
+    const std::u16string stored = StorePassword(account, password);
     const std::u16string path = LoginDbPath();
     MakeLoginDbIfMissing(path);
-    // The masked password is as good as the password: nobody else reads the file.
-    plat::SetOwnerOnly(path);
+    KeepLoginDbPrivate(path);
     CSqlite db;
     int rc = db.Open(path);
     if (rc != 0) {
@@ -99,7 +107,7 @@ int SaveLogin(std::u16string_view account, std::u16string_view password, bool re
         rc = save.Status();
         if (rc == 0) {
             const int first = found ? 1 : 2;
-            save.BindText(first, masked);
+            save.BindText(first, stored);
             save.BindInt(first + 1, remember ? 1 : 0);
             save.BindInt(first + 2, autoLogin ? 1 : 0);
             save.BindInt(first + 3, now);
@@ -118,7 +126,7 @@ bool CSavedLogins::Load() {
     const std::u16string path = LoginDbPath();
     // Opening would make an empty file of a missing one.
     if (!plat::FileExists(path)) return true;
-    plat::SetOwnerOnly(path);
+    KeepLoginDbPrivate(path);
     CSqlite db;
     if (db.Open(path) != 0) return false;
     if (db.Query(u"SELECT * FROM loginuser order by lastlogintime desc") != 0) {

@@ -13,14 +13,14 @@ struct SavedLogin {
     int rememberPwd = 0;  // 1: the password is put back into the password box
     int autoLogin = 0;    // 1: sign in without waiting for the user
     std::u16string account;
-    std::u16string password;  // masked
+    std::u16string password;  // as stored: sealed, masked or plain (SavedPassword.h)
 };
 
 std::u16string LoginDbPath();
 
-// Records a successful sign-in: the masked password, the two check boxes and the
-// time, as an update of the account's row or as a new row. 0, or the store's
-// result; a failure is only logged.
+// Records a successful sign-in: the password as StorePassword keeps it, the
+// two check boxes and the time, as an update of the account's row or as a new
+// row. 0, or the store's result; a failure is only logged.
 int SaveLogin(std::u16string_view account, std::u16string_view password, bool remember,
               bool autoLogin, int32_t now);
 

@@ -17,6 +17,7 @@
 #include "platform/ProcessStart.h"
 #include "platform/ProcessTable.h"
 #include "platform/Time.h"
+#include "platform/UserStateFolder.h"
 #include "platform/draw/Gdi.h"
 #include "platform/window/WindowDefs.h"
 
@@ -83,7 +84,10 @@ void SwapUpdater() {
 
 bool InstallMonitorCrashHandler() {
     CrashHandlerConfig config;
-    config.folder = ProgramFolder();
+    // The user's own folder: a user who is no administrator may make no file
+    // in the program folder, and a dump is that user's memory.
+    config.folder = UserStateFolder();
+    if (config.folder.empty()) config.folder = ProgramFolder();
     config.dumpPattern = u"ABMonitor_%u.dmp";
     config.reporter = InFolder(std::u16string(u"ErrorReport") + kExecutableSuffix);
     return InstallCrashHandler(config);

@@ -57,8 +57,10 @@ uint32_t OwnSessionId();
 // "Update.exe", through "Update.exeb". Logs each failed step.
 void SwapUpdater();
 
-// The crash handler of the monitor: "ABMonitor_%u.dmp" in the program folder,
-// then the crash reporter "ErrorReport" started with the dump's name.
+// The crash handler of the monitor: "ABMonitor_%u.dmp" in the user's state
+// folder (the program folder when the user has none), then the crash reporter
+// "ErrorReport" of the program folder started with the dump's name, in the
+// dump's folder.
 bool InstallMonitorCrashHandler();
 
 // The six shared fonts, by number 1 to 6 ("宋体" 12 semi-bold, normal,

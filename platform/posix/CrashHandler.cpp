@@ -103,6 +103,8 @@ void StartReporter(const Config& c, const char* dumpName) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::setsid();
+    // The dump's name is given without its folder: the reporter starts in it.
+    if (::chdir(c.folder.c_str()) != 0) ::_exit(127);
     char* argv[] = {const_cast<char*>(c.reporter.c_str()), const_cast<char*>(dumpName), nullptr};
     ::execve(c.reporter.c_str(), argv, environ);
     ::_exit(127);

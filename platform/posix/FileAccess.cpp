@@ -22,6 +22,16 @@ bool SetOwnerOnly(std::u16string_view path) {
     return true;
 }
 
+bool CreateOwnerOnlyDirectory(std::u16string_view path) {
+    const std::string native = NativePath(path);
+    if (::mkdir(native.c_str(), S_IRWXU) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    // The process's umask only takes rights away; none are left to take.
+    return true;
+}
+
 bool IsOwnerOnly(std::u16string_view path) {
     struct stat st;
     if (::stat(NativePath(path).c_str(), &st) != 0) return false;

@@ -44,8 +44,10 @@ void WriteDumpAndReport(EXCEPTION_POINTERS* exception) {
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
+    // The dump's name is given without its folder: the reporter starts in it.
+    const std::wstring folder = win::Wide(c->folder);
     if (::CreateProcessW(c->reporter.c_str(), line.data(), nullptr, nullptr, FALSE,
-                         DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &si,
+                         DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(), &si,
                          &pi)) {
         ::CloseHandle(pi.hThread);
         ::CloseHandle(pi.hProcess);

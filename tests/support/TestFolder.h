@@ -1,7 +1,11 @@
 // A fresh program folder for one test: made below the temporary folder, named
 // as the program folder, with the monitor's log open in it; removed afterwards.
+// The user's state folder (the window's size, crash dumps) lies inside it for
+// the test, so that no test reads or leaves the machine user's own.
 #pragma once
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "monitor/Files/Log.h"
@@ -17,10 +21,17 @@ public:
     explicit TestFolder(bool openLog = true) {
         m_path = plat::MakeTempFolder(u"qntest-");
         plat::SetProgramFolder(m_path);
+        if (const char* old = std::getenv(kStateVariable)) m_oldState = old;
+        plat::CreateDirectory(Join(u"user-state"));
+        SetState(plat::Utf16ToUtf8(Join(u"user-state")));
         if (openLog) OpenLog();
     }
     ~TestFolder() {
         CloseLog();
+        if (m_oldState)
+            SetState(*m_oldState);
+        else
+            SetState("");
         plat::DeleteTree(m_path);
     }
     TestFolder(const TestFolder&) = delete;
@@ -53,7 +64,26 @@ public:
     }
 
 private:
+#ifdef _WIN32
+    static constexpr const char* kStateVariable = "LOCALAPPDATA";
+    // The C library passes it on to the process's environment, which the
+    // layer reads.
+    static void SetState(const std::string& value) {
+        _wputenv_s(L"LOCALAPPDATA", reinterpret_cast<const wchar_t*>(
+                                        plat::Utf8ToUtf16(value).c_str()));
+    }
+#else
+    static constexpr const char* kStateVariable = "XDG_STATE_HOME";
+    static void SetState(const std::string& value) {
+        if (value.empty())
+            ::unsetenv(kStateVariable);
+        else
+            ::setenv(kStateVariable, value.c_str(), 1);
+    }
+#endif
+
     std::u16string m_path;
+    std::optional<std::string> m_oldState;
 };
 
 }  // namespace qntest

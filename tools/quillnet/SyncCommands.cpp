@@ -15,7 +15,7 @@
 #include "monitor/Mail/MailboxMatch.h"
 #include "monitor/Store/Sqlite.h"
 #include "monitor/Account/LoginSettings.h"
-#include "monitor/Account/PasswordMask.h"
+#include "monitor/Account/SavedPassword.h"
 #include "monitor/Account/SavedLogins.h"
 #include "monitor/Account/SignInCheck.h"
 #include "platform/Console.h"
@@ -205,6 +205,14 @@ int Sync(const quillnet::Args& args) {
         std::fprintf(stderr, "quillnet: no saved login for %s (sign in first)\n", args[0].c_str());
         return 1;
     }
+    std::u16string password;
+    if (!OpenStoredPassword(account, login->password, password)) {
+        std::fprintf(stderr,
+                     "quillnet: the saved password of %s was saved by another user "
+                     "(sign in first)\n",
+                     args[0].c_str());
+        return 1;
+    }
     MakeProgramFolders();
     OpenLog();
     RemoveLeftReplies(plat::JoinPath(plat::ProgramFolder(), u"http"));
@@ -224,8 +232,7 @@ int Sync(const quillnet::Args& args) {
     CHeadlessSync windows(&progress);
     CAddressSync sync(windows);
     windows.Attach(&sync);
-    sync.SetSignInValues(
-        {account, UnmaskPassword(account, login->password), settings.mailHost, settings.mailPort});
+    sync.SetSignInValues({account, password, settings.mailHost, settings.mailPort});
     sync.SyncPersonal();
     int result = FinishChain(windows, progress, account, u"%s synchronised");
     CloseLog();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "monitor/AddressBook/BookWindowSize.h"
 #include "monitor/Files/Updater.h"
 #include "monitor/CardSetup/UI/CardSetupDlg.h"
 #include "monitor/Files/Log.h"
@@ -24,7 +25,6 @@ using namespace plat;
 namespace {
 
 const char16_t kTitle[] = u"Quillnet企业邮箱通讯录";
-const char16_t kSysconfig[] = u"sysconfig.ini";
 constexpr COLORREF kPlaceholderColour = RGB(150, 150, 150);
 constexpr COLORREF kTypedColour = RGB(0, 0, 0);
 constexpr COLORREF kLabelGrey = RGB(25, 25, 25);
@@ -94,8 +94,6 @@ std::u16string SearchModeNote(int mode) {
         if (m.mode == mode && mode != kSearchAll) return u"按" + std::u16string(m.caption) + u" ";
     return u"";
 }
-
-std::u16string SysconfigPath() { return JoinPath(ProgramFolder(), kSysconfig); }
 
 }  // namespace
 
@@ -201,9 +199,9 @@ void CABDlgDlg::CloseOwned() {
 
 bool CABDlgDlg::OnInitDialog() {
     CExDialog::OnInitDialog();
-    const int cx = GetPrivateProfileInt(u"winsize", u"cx", kBookMinWidth, SysconfigPath());
-    const int cy = GetPrivateProfileInt(u"winsize", u"cy", kBookMinHeight, SysconfigPath());
-    SetWindowPos(m_hWnd, nullptr, 0, 0, std::max(cx, kBookMinWidth), std::max(cy, kBookMinHeight),
+    const BookWindowSize size = ReadBookWindowSize(kBookMinWidth, kBookMinHeight);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, std::max(size.cx, kBookMinWidth),
+                 std::max(size.cy, kBookMinHeight),
                  SWP_NOMOVE | SWP_NOZORDER);
     SetWindowText(m_hWnd, kTitle);
     SetWindowIcons(m_hWnd, kProgramIconId);
@@ -304,8 +302,7 @@ void CABDlgDlg::Layout() {
 
 void CABDlgDlg::SaveSize(int width, int height) {
     if (width <= 0 || height <= 0 || IsIconic(m_hWnd)) return;
-    WritePrivateProfileString(u"winsize", u"cx", Format(u"%d", width), SysconfigPath());
-    WritePrivateProfileString(u"winsize", u"cy", Format(u"%d", height), SysconfigPath());
+    SaveBookWindowSize(width, height);
 }
 
 void CABDlgDlg::PaintBackground(Canvas& dc) {

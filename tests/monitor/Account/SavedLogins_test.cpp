@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "monitor/Account/AccountFolder.h"
+#include "monitor/Account/SavedPassword.h"
 #include "monitor/Store/Sqlite.h"
+#include "platform/DataProtection.h"
 #include "platform/FileAccess.h"
 #include "support/AccountSupport.h"
 
 namespace {
+
+std::u16string Opened(std::u16string_view account, std::u16string_view stored) {
+    std::u16string password;
+    EXPECT_TRUE(OpenStoredPassword(account, stored, password));
+    return password;
+}
 
 TEST(PasswordMask, MatchesTheStoredFormOfKnownLogins) {
     // Worked out with another MD5 implementation.
@@ -112,7 +120,7 @@ TEST_F(SavedLoginsTest, LoadsTheMostRecentFirstAndFindsByAccountAndPrefix) {
     EXPECT_EQ(logins.Items()[1].rememberPwd, 1);
     EXPECT_EQ(logins.Items()[1].autoLogin, 1);
     EXPECT_GT(logins.Items()[1].id, 0);
-    EXPECT_EQ(UnmaskPassword(u"mid@quillnet.test", logins.Items()[1].password), u"p3");
+    EXPECT_EQ(Opened(u"mid@quillnet.test", logins.Items()[1].password), u"p3");
     EXPECT_EQ(logins.Find(u"old@quillnet.test"), 2);
     EXPECT_EQ(logins.Find(u"OLD@quillnet.test"), -1);
     EXPECT_EQ(logins.FindPrefix(u"mi"), 1);
@@ -171,10 +179,13 @@ TEST_F(SavedLoginsTest, AnAccountThatNamesAnotherFolderDeletesNothing) {
 }
 
 TEST_F(SavedLoginsTest, LoginsAndAccountFoldersAreTheOwnersOnly) {
-    // The shipped template is everybody's; a saved login makes it the owner's.
+    // The shipped template is everybody's; a saved login makes it the owner's
+    // where passwords are only masked. Where they are sealed per user, the
+    // machine's users share it as the installer set it up.
     EXPECT_FALSE(plat::IsOwnerOnly(m_folder.Join(u"login.db")));
     ASSERT_EQ(SaveLogin(accounttest::kAccount, u"p", true, false, 1), 0);
-    EXPECT_TRUE(plat::IsOwnerOnly(m_folder.Join(u"login.db")));
+    EXPECT_EQ(plat::IsOwnerOnly(m_folder.Join(u"login.db")),
+              !plat::UserDataProtectionAvailable());
     // The folder and the template's copy in it.
     ASSERT_FALSE(plat::IsOwnerOnly(m_folder.Join(u"Address.db")));
     ASSERT_TRUE(PrepareAccountFolder(accounttest::kAccount));
@@ -189,6 +200,11 @@ TEST_F(SavedLoginsTest, LoginsAndAccountFoldersAreTheOwnersOnly) {
     ASSERT_TRUE(PrepareAccountFolder(old));
     EXPECT_TRUE(plat::IsOwnerOnly(FolderOf(old)));
     EXPECT_TRUE(plat::IsOwnerOnly(plat::JoinPath(FolderOf(old), u"Address.db")));
+}
+
+TEST_F(SavedLoginsTest, ANewAccountFolderIsTheOwnersFromTheStart) {
+    ASSERT_TRUE(PrepareAccountFolder(accounttest::kAccount));
+    EXPECT_TRUE(plat::IsOwnerOnly(FolderOf(accounttest::kAccount)));
 }
 
 TEST_F(SavedLoginsTest, AMissingOrEmptyLoginDbIsMadeAgainBeforeALoginIsSaved) {
@@ -208,7 +224,8 @@ TEST_F(SavedLoginsTest, AMissingOrEmptyLoginDbIsMadeAgainBeforeALoginIsSaved) {
         ASSERT_EQ(logins.Items().size(), 1u);
         EXPECT_EQ(logins.Items()[0].account, accounttest::kAccount);
         EXPECT_EQ(logins.Items()[0].autoLogin, 1);
-        EXPECT_TRUE(plat::IsOwnerOnly(m_folder.Join(u"login.db")));
+        EXPECT_EQ(plat::IsOwnerOnly(m_folder.Join(u"login.db")),
+                  !plat::UserDataProtectionAvailable());
         EXPECT_FALSE(plat::FileExists(m_folder.Join(u"login.db.new")));
     }
     EXPECT_NE(m_folder.Folder().LogUtf8().find("login.db made from the template: 1"),
@@ -231,7 +248,7 @@ TEST_F(SavedLoginsTest, AWriteThatIsRefusedKeepsTheSavedLoginsAndIsLogged) {
     ASSERT_TRUE(logins.Load());
     ASSERT_EQ(logins.Items().size(), 2u);
     EXPECT_EQ(logins.Items()[0].account, accounttest::kAccount);
-    EXPECT_EQ(UnmaskPassword(accounttest::kAccount, logins.Items()[0].password), u"p2");
+    EXPECT_EQ(Opened(accounttest::kAccount, logins.Items()[0].password), u"p2");
     EXPECT_EQ(logins.Items()[0].rememberPwd, 1);
     EXPECT_EQ(logins.Items()[0].autoLogin, 1);
     EXPECT_EQ(logins.Items()[1].account, u"first@quillnet.test");

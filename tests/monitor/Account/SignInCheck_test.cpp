@@ -8,6 +8,7 @@
 #include "monitor/Mail/MailboxMatch.h"
 #include "monitor/Store/Sqlite.h"
 #include "monitor/Account/SavedLogins.h"
+#include "monitor/Account/SavedPassword.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ protected:
                 ++n;
                 if (db.GetText(u"account") != account) continue;
                 row.found = true;
-                row.password = UnmaskPassword(account, db.GetText(u"password"));
+                OpenStoredPassword(account, db.GetText(u"password"), row.password);
                 row.remember = db.GetInt(u"rememberpwd");
                 row.autoLogin = db.GetInt(u"autologin");
                 row.time = db.GetInt(u"lastlogintime");

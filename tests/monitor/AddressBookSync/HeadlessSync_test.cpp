@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "support/SyncTestSupport.h"
-#include "monitor/Account/PasswordMask.h"
+#include "monitor/Account/SavedPassword.h"
 #include "monitor/Account/SavedLogins.h"
 #include "support/AccountSupport.h"
 #include "monitor/AddressBookSync/HeadlessSync.h"
@@ -119,14 +119,14 @@ protected:
         plat::WritePrivateProfileString(u"SRVSET", key, plat::Format(u"%u", port), ServerIni());
     }
     void SetUpSignIn();
-    // The account's row in login.db, its password unmasked.
+    // The account's row in login.db, its password opened.
     SavedLogin Saved() {
         CSavedLogins logins;
         logins.Load();
         const SavedLogin* row = logins.At(logins.Find(U(kAccount)));
         if (!row) return {};
         SavedLogin copy = *row;
-        copy.password = UnmaskPassword(copy.account, copy.password);
+        OpenStoredPassword(row->account, row->password, copy.password);
         return copy;
     }
 

@@ -16,6 +16,7 @@
 #include "platform/ProcessStart.h"
 #include "platform/Sync.h"
 #include "platform/Time.h"
+#include "platform/UserStateFolder.h"
 #include "platform/draw/Gdi.h"
 #include "platform/window/WindowDefs.h"
 #include "support/MonitorTestSupport.h"
@@ -241,10 +242,16 @@ TEST_F(ABDlgTest, ACrashWritesOneDumpAndStartsTheReporterWithItsName) {
         },
         ::testing::KilledBySignal(SIGSEGV), "");
 
+    // In the user's own folder, none in the program folder, which a user
+    // who is no administrator may not write.
+    const std::u16string own = UserStateFolder();
+    ASSERT_FALSE(own.empty());
+    ASSERT_NE(own, folder.Path());
     std::vector<std::u16string> dumps;
-    for (const auto& name : ListDirectory(folder.Path()))
+    for (const auto& name : ListDirectory(own))
         if (name.starts_with(u"ABMonitor_") && name.ends_with(u".dmp")) dumps.push_back(name);
     ASSERT_EQ(dumps.size(), 1u);
+    for (const auto& name : ListDirectory(folder.Path())) EXPECT_FALSE(name.ends_with(u".dmp"));
     const int64_t stamp = std::stoll(Utf16ToUtf8(dumps[0].substr(10, dumps[0].size() - 14)));
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, TimeNow());

@@ -3,6 +3,7 @@
 // window going away, resizing.
 #include "monitor/AddressBook/UI/ABDlgDlg.h"
 
+#include "monitor/AddressBook/BookWindowSize.h"
 #include "monitor/CardSetup/UI/CardSetupDlg.h"
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
@@ -19,8 +20,6 @@ using booktest::BookTest;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-std::u16string Sysconfig(const qntest::TestFolder& f) { return f.Join(u"sysconfig.ini"); }
 
 RECT WindowRectOf(HWND h) {
     RECT r;
@@ -520,20 +519,20 @@ TEST_F(BookTest, TheSizeIsAtLeastTheMinimumAndTheLastOneIsSavedButNotAMinimisedO
 
     SetWindowPos(H(), nullptr, 0, 0, 1300, 820, SWP_NOMOVE | SWP_NOZORDER);
     Pump();
-    EXPECT_EQ(GetPrivateProfileInt(u"winsize", u"cx", 0, Sysconfig(m_folder)), 1300);
-    EXPECT_EQ(GetPrivateProfileInt(u"winsize", u"cy", 0, Sysconfig(m_folder)), 820);
+    EXPECT_EQ(GetPrivateProfileInt(u"winsize", u"cx", 0, BookWindowSizePath()), 1300);
+    EXPECT_EQ(GetPrivateProfileInt(u"winsize", u"cy", 0, BookWindowSizePath()), 820);
     EXPECT_EQ(ChildRect(H(), kBookToList).Height(), 138 + 176 / 3);
     ClickElement(kBookMinimise);
     EXPECT_TRUE(IsIconic(H()));
     SendMessage(H(), WM_SIZE, 1, MAKELPARAM(0, 0));
-    EXPECT_EQ(GetPrivateProfileInt(u"winsize", u"cx", 0, Sysconfig(m_folder)), 1300);
+    EXPECT_EQ(GetPrivateProfileInt(u"winsize", u"cx", 0, BookWindowSizePath()), 1300);
 
     // The next start opens at the saved size; a saved size below the minimum is raised.
     book.reset();
     MakeBook();
     EXPECT_EQ(WindowRectOf(H()).Width(), 1300);
     EXPECT_EQ(WindowRectOf(H()).Height(), 820);
-    WritePrivateProfileString(u"winsize", u"cx", u"600", Sysconfig(m_folder));
+    WritePrivateProfileString(u"winsize", u"cx", u"600", BookWindowSizePath());
     book.reset();
     MakeBook();
     EXPECT_EQ(WindowRectOf(H()).Width(), 1020);
