@@ -59,6 +59,9 @@ void BM_ListRecentNode(benchmark::State& state) {
     Remembered(f);
     CContactDirectory dir(f.db);
     dir.OfferRecent(true);
+    // As the window has it: the search snapshot is not read behind the
+    // listing's back (it would hold the book's lock meanwhile).
+    dir.DeferSnapshotLoad(true);
     dir.LoadGroupTrees();
     const int node = dir.Trees().recentNode;
     for (auto _ : state) dir.SelectNode(node);
@@ -75,6 +78,9 @@ void BM_ListRecentNodeAfterRenumbering(benchmark::State& state) {
     CRecentRecipients store(RecentDbPathBeside(f.db));
     CContactDirectory dir(f.db);
     dir.OfferRecent(true);
+    // As the window has it: the search snapshot is not read behind the
+    // listing's back (it would hold the book's lock meanwhile).
+    dir.DeferSnapshotLoad(true);
     for (auto _ : state) {
         state.PauseTiming();
         store.Clear();
