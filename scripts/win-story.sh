@@ -380,17 +380,29 @@ fox=('TFoxComposeForm.UnicodeClass')
 hot_key_compose "Foxmail 7" Foxmail Foxmail.exe "${fox[@]}" foxmail.txt 500 --kind foxmail7 --at 160 120
 step "A Foxmail 7 compose window; the hot key Ctrl+Alt+K opens the address book for it"
 
+# The node of recent recipients is the row below both books' trees, which
+# open with their top-level groups: the people just written to Outlook, the
+# most recent first.
+rows=$(python3 scripts/book-rows.py "$address_db" tree | wc -l)
+read -r l t r b <<<"$(ctl child 1003 "${book[@]}")"
+[ -n "$l" ] || fail "the address book has no group tree"
+click $((l + 80)) $((t + 26 * rows + 13))
+sleep 1
+step "The node 最近联系人 below both books lists the people just written to Outlook, most recent first"
+read -r l t r b <<<"$(ctl child 1008 "${book[@]}")"
+click $(((l + r) / 2)) $((t + 24 + 11))
+add_to 1011
+step "刘洋文, on top of the node, goes to To from there"
 search_and_add hongjie.wang@yunfan 1011
-step "A search for hongjie.wang@yunfan finds 王红杰; \"添加>>\" puts him in To"
-search_and_add liuyangwen@yunfan 1011
+step "A search for hongjie.wang@yunfan finds 王红杰; \"添加>>\" puts him in To too"
 search_and_add weilei@yunfan 1012
 search_and_add duying@yunfan 1013
-step "刘洋文 joins him in To, 魏磊 goes to Cc and 杜英 to Bcc"
+step "魏磊 goes to Cc and 杜英 to Bcc"
 confirm
 sleep 0.3
 step "\"确定\" types the recipients into Foxmail 7's fields"
 check_fields "${fox[@]}" "$WINEPREFIX/drive_c/story/foxmail.txt" \
-'To: "王红杰"<hongjie.wang@yunfan.example.com>;"刘洋文"<liuyangwen@yunfan.example.com>;
+'To: "刘洋文"<liuyangwen@yunfan.example.com>;"王红杰"<hongjie.wang@yunfan.example.com>;
 Cc: "魏磊"<weilei@yunfan.example.com>;
 Bcc: "杜英"<duying@yunfan.example.com>;'
 

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "monitor/AddressBook/ContactSnapshot.h"
+#include "monitor/AddressBook/RecentNode.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Store/AddressDbLock.h"
 #include "monitor/Store/Sqlite.h"
@@ -411,6 +412,7 @@ void CContactDirectory::LoadGroupTrees() {
     const int firstShared = int(m_trees.nodes.size());
     m_trees.sharedTop = InsertGroups(m_trees, sharedGroups, true);
     ExpandTopLevel(m_trees, firstShared);
+    if (m_recent) AppendRecentNode();
     m_snapshotDue = true;
 }
 
@@ -447,6 +449,7 @@ void CContactDirectory::ClearList() {
     m_sorted.clear();
     m_read.clear();
     m_snapshotHeld.reset();
+    m_listsRecent = false;
 }
 
 void CContactDirectory::ListReadRecords() {
@@ -486,12 +489,19 @@ void CContactDirectory::AddCardtoList() {
         m_treesDb.reset();
         return;
     }
-    ReadGroupContacts(m_trees.nodes[size_t(m_selected)].record, m_read);
+    const bool recent = m_trees.nodes[size_t(m_selected)].recent;
+    if (recent)
+        ReadRecent();
+    else
+        ReadGroupContacts(m_trees.nodes[size_t(m_selected)].record, m_read);
     ListReadRecords();
     // The lock is free again: the snapshot can be read.
     m_listedSinceTrees = true;
     if (m_snapshotDue && !m_deferLoad) StartSnapshotLoad();
-    Present();
+    if (recent)
+        PresentRecent();
+    else
+        Present();
     if (!m_letter.empty() && !m_searchUserText) FilterByLetter(m_letter);
 }
 
@@ -533,6 +543,7 @@ const std::u16string kNoText;
 // The department comes from the contact's own book: group ids of the two books
 // overlap, so a private contact must not be shown in a shared department.
 ContactRow CContactDirectory::MakeRow(const ListedContact& c) const {
+    if (m_listsRecent) return RecentRow(c);
     ContactRow row{&c, &kNoText, &kNoText};
     const auto& names = c.shared ? m_trees.sharedNames : m_trees.privateNames;
     if (auto n = names.find(c.groupId); n != names.end()) row.department = &n->second;
@@ -557,11 +568,14 @@ void CContactDirectory::FilterByLetter(std::u16string_view letter) {
     }
     m_rows.clear();
     // Each collected entry went on top of the list, so the list shows the
-    // collection backwards.
+    // collection backwards; the recent recipients stay most recent first.
     auto fill = [this](const std::vector<size_t>& picked) {
         m_rows.reserve(picked.size());
-        for (auto i = picked.rbegin(); i != picked.rend(); ++i)
-            m_rows.push_back(MakeRow(*m_sorted[*i]));
+        if (m_listsRecent)
+            for (size_t i : picked) m_rows.push_back(MakeRow(*m_sorted[i]));
+        else
+            for (auto i = picked.rbegin(); i != picked.rend(); ++i)
+                m_rows.push_back(MakeRow(*m_sorted[*i]));
     };
     if (letter.empty()) {
         m_rows.reserve(m_sorted.size());
@@ -664,6 +678,10 @@ void CContactDirectory::LoadGroupMembers(int node, std::vector<ContactRecord>& s
         pending.pop_back();
         if (n < 0 || size_t(n) >= m_trees.nodes.size()) continue;
         const GroupNode& g = m_trees.nodes[size_t(n)];
+        if (g.recent && m_recent) {
+            for (RecentListed& l : m_recent->Load()) sequence.push_back(std::move(l.record));
+            continue;
+        }
         ReadGroupContacts(g.record, sequence);
         pending.insert(pending.end(), g.children.rbegin(), g.children.rend());
     }

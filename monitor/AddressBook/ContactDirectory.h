@@ -79,6 +79,7 @@ struct GroupNode {
     int image = 3;  // 2 for top-level nodes
     bool expanded = false;
     bool company = false;  // directly below the shared top node
+    bool recent = false;   // the recent recipients' node, below both books
 };
 
 struct GroupTrees {
@@ -91,6 +92,7 @@ struct GroupTrees {
     // Shared group id to the name of its company (the ancestor directly below
     // the shared top node); company nodes and above have no entry.
     std::unordered_map<int, std::u16string> companies;
+    int recentNode = -1;
 };
 
 // A row of the contact list, top to bottom: its contact (name and email are
@@ -100,6 +102,7 @@ struct ContactRow {
     const ListedContact* record;
     const std::u16string* department;  // never null
     const std::u16string* company;     // never null
+    bool gone = false;                 // a recent recipient no longer in either book: greyed
 };
 
 // kSearchPinyin: the typed letters spell the name, or a run of its characters,
@@ -134,6 +137,8 @@ std::u16string FirstLetterOf(std::u16string_view name);
 std::u16string AddressDbPathOf(std::u16string_view account);
 
 class CContactSnapshot;
+class CRecentNode;
+struct RecentListed;
 class CSqlite;
 
 class CContactDirectory {
@@ -194,6 +199,26 @@ public:
     // tree order, those of every group below it.
     void LoadGroupMembers(int node, std::vector<ContactRecord>& sequence) const;
 
+    // --- Recent recipients (the window's; off for the other readers) ---------
+    // On: the trees get a third top-level node, kRecentNodeName, once the
+    // account has sent to somebody through the window. Its list holds them
+    // most recent first: as their books hold them now, or greyed as sent when
+    // gone; the department column shows their group, the company column their
+    // book.
+    void OfferRecent(bool on);
+    bool ListsRecent() const { return m_listsRecent; }
+    // Whether the account has recent recipients now.
+    bool HasRecent() const;
+    // Whether a listed contact is a recent recipient gone from both books.
+    bool IsGone(const ListedContact* contact) const;
+    // The listed recent recipients leave the node; false when the store
+    // refused. The node stays in the trees until they are loaded again.
+    bool RemoveRecent(const std::vector<const ListedContact*>& contacts);
+    bool ClearRecent();
+    // After "确定" typed them: To, Cc and Bcc in that order, each the way the
+    // mail names them.
+    bool RememberSent(const std::vector<ContactRecord>& sent) const;
+
     const std::vector<ContactRow>& Rows() const { return m_rows; }
     // The contacts read from the file in statement order (none for a search
     // from the snapshot, whose contacts the snapshot keeps), and the sorted
@@ -208,6 +233,10 @@ private:
     void PresentPlaces(const std::vector<uint32_t>& places);
     ContactRow MakeRow(const ListedContact& contact) const;
     void ReadGroupContacts(const GroupRecord& group, std::vector<ContactRecord>& out) const;
+    void AppendRecentNode();
+    void ReadRecent();
+    void PresentRecent();
+    ContactRow RecentRow(const ListedContact& contact) const;
     // The contact sequence seeing the records read from the file.
     void ListReadRecords();
 
@@ -256,4 +285,11 @@ private:
     // that follows them (the showing's default group) rather than the file
     // opened twice; closed by that read or by the next loading of the trees.
     mutable std::unique_ptr<CSqlite> m_treesDb;
+
+    std::unique_ptr<CRecentNode> m_recent;  // null while not offered
+    bool m_listsRecent = false;
+    // The listed recent recipients, by place in m_contacts, with the texts
+    // of their last two columns.
+    std::vector<RecentListed> m_recentListed;
+    std::vector<std::pair<std::u16string, std::u16string>> m_recentColumns;
 };

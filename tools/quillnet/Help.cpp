@@ -118,6 +118,10 @@ const std::vector<CommandHelp>& Texts() {
            "without a selected group nothing is found."},
           {"--shared", "the --group is one of the shared book's."},
           {"--json", kJson}}},
+        {"recent",
+         "Lists the people the account sent to through the address book, most recent first, "
+         "as their books hold them now; those no longer in either book are marked.",
+         {{"ACCOUNT", kAccount}, {"--json", kJson}, {"--clear", "empties the list instead."}}},
         {"export",
          "Writes the account's address book for other address books and spreadsheets, one "
          "contact per group it is filed in.",

@@ -114,6 +114,7 @@ void CABDlgDlg::SetAccount(const std::u16string& account, const std::u16string&)
     m_mailbox = account;
     m_directory = std::make_unique<CContactDirectory>(AddressDbPathOf(account));
     m_directory->DeferSnapshotLoad(true);
+    m_directory->OfferRecent(true);
 }
 
 void CABDlgDlg::SetComposeTarget(const ComposeTarget& target) {
@@ -359,7 +360,7 @@ LRESULT CABDlgDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 OnSearchChanged();
                 return 0;
             }
-            if (lParam == 0 && id >= kCmdSearchAll && id <= kCmdSearchPinyin) {
+            if (lParam == 0 && id >= kCmdSearchAll && id <= kCmdRemoveRecent) {
                 OnCommand(id);
                 return 0;
             }
@@ -504,6 +505,10 @@ void CABDlgDlg::OnCommand(int id) {
             return;
         case kCmdShowCard:
             return ShowCard();
+        case kCmdClearRecent:
+            return ClearRecent();
+        case kCmdRemoveRecent:
+            return RemoveRecent();
         default:
             return;
     }
@@ -544,7 +549,11 @@ void CABDlgDlg::OnContactsClicked(bool rightClick) {
                                                    u"添加到“密送”"};
         menu.AppendMenu(MF_STRING | state, UINT(kFields[f].addCommand), captions[f]);
     }
-    if (picked.size() == 1) menu.AppendMenu(MF_STRING, kCmdShowCard, u"查看联系人卡片");
+    // A person gone from the books has no card left to show.
+    if (picked.size() == 1 && !m_directory->IsGone(picked.front()))
+        menu.AppendMenu(MF_STRING, kCmdShowCard, u"查看联系人卡片");
+    if (m_directory->ListsRecent())
+        menu.AppendMenu(MF_STRING, kCmdRemoveRecent, u"从最近联系人中移除");
     POINT at;
     GetCursorPos(at);
     menu.TrackPopupMenu(TPM_LEFTALIGN, at.x, at.y, m_hWnd);
@@ -556,6 +565,11 @@ void CABDlgDlg::OnGroupRightClick() {
     menu.AppendMenu(MF_STRING, kCmdAddGroupTo, u"添加到“收件人”");
     menu.AppendMenu(MF_STRING, kCmdAddGroupCc, u"添加到“抄送”");
     menu.AppendMenu(MF_STRING, kCmdAddGroupBcc, u"添加到“密送”");
+    if (m_directory && m_directory->SelectedNode() == m_directory->Trees().recentNode &&
+        m_directory->SelectedNode() >= 0) {
+        menu.AppendMenu(MF_SEPARATOR);
+        menu.AppendMenu(MF_STRING, kCmdClearRecent, u"清空最近联系人");
+    }
     POINT at;
     GetCursorPos(at);
     menu.TrackPopupMenu(TPM_LEFTALIGN, at.x, at.y, m_hWnd);
@@ -798,6 +812,8 @@ void CABDlgDlg::OnConfirm() {
         if (!WriteRecipients(m_target, m_recipients.ForWriter()))
             WRITE_LOGF(u"OnBnClickedOk compose window %lld does not answer, writing stopped \r\n",
                        HandleToInt(m_target.anchor));
+        else if (m_target.kind != ClientKind::None)
+            RememberSent();
     } else if (m_target.kind != ClientKind::None) {
         WRITE_LOGF(u"OnBnClickedOk compose window %lld is gone, nothing written \r\n",
                    HandleToInt(m_target.anchor));
@@ -880,4 +896,28 @@ void CABDlgDlg::OnConfirmBoxAnswer(int answer) {
     ShowWindow(m_hWnd, SW_HIDE);
     m_target.kind = ClientKind::None;
     PostMessage(m_monitor.MonitorWindow(), WM_AB_SWITCHACCOUNT, 0, 0);
+}
+
+// --- Recent recipients ------------------------------------------------------------------------
+
+void CABDlgDlg::ClearRecent() {
+    if (!m_directory) return;
+    m_directory->ClearRecent();
+    LoadTrees();
+}
+
+void CABDlgDlg::RemoveRecent() {
+    if (!m_directory || !m_directory->ListsRecent()) return;
+    m_directory->RemoveRecent(m_contactList.SelectedRecords());
+    if (!m_directory->HasRecent()) return LoadTrees();
+    m_directory->AddCardtoList();
+    RefreshContacts();
+}
+
+void CABDlgDlg::RememberSent() {
+    if (!m_directory) return;
+    std::vector<ContactRecord> sent;
+    for (RecipientField f : {kFieldTo, kFieldCc, kFieldBcc})
+        sent.insert(sent.end(), m_recipients.List(f).begin(), m_recipients.List(f).end());
+    m_directory->RememberSent(sent);
 }

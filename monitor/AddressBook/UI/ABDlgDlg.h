@@ -59,6 +59,8 @@ enum BookCommand : int {
     kCmdAddGroupCc = 121,
     kCmdAddGroupBcc = 122,
     kCmdSearchPinyin = 123,
+    kCmdClearRecent = 124,
+    kCmdRemoveRecent = 125,  // the last: the menus' commands run up to it
 };
 
 // What the result indicator shows beside the label.
@@ -140,6 +142,11 @@ private:
     void OnConfirmBoxAnswer(int answer);
     void OnComposeTimer();
     void ShowCard();
+    // The recent recipients' node: the node's menu clears it, an entry's
+    // removes the picked ones; without entries the node leaves the tree.
+    void ClearRecent();
+    void RemoveRecent();
+    void RememberSent();
 
     // Actions.
     // Every showing starts without the last one's search and letter.

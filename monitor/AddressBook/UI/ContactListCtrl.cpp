@@ -48,7 +48,7 @@ void CContactListCtrl::DrawRow(Canvas& dc, int row, const RECT& r, bool selected
     const ContactRow& data = (*m_rows)[size_t(row)];
     const std::u16string_view cells[] = {data.record->name, data.record->email, *data.department,
                                          *data.company};
-    const COLORREF colour = IsEnabled() ? kWidgetTextColour : kWidgetGreyText;
+    const COLORREF colour = IsEnabled() && !data.gone ? kWidgetTextColour : kWidgetGreyText;
     CHeaderCtrlCl& header = Header();
     for (int col = 0; col < header.GetItemCount() && col < 4; ++col) {
         RECT cell = CellRect(col, r);

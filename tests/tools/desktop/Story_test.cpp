@@ -213,6 +213,8 @@ void PlayStory(const std::vector<std::string>& options, const std::vector<std::s
                 if (w[0] == "dblclick") add("To", {*selected});
             } else if (target.rfind("book/1003:", 0) == 0) {
                 groupPicked = shown = target.substr(colon + 1);
+                // The recent recipients come from both books: found by name as a search finds them.
+                if (shown == "最近联系人") shown.clear();
             } else if (target == "book/4" || target == "book/6" || target == "book/8") {
                 ASSERT_NE(selected, nullptr) << cmd;
                 add(target == "book/4" ? "To" : target == "book/6" ? "Cc" : "Bcc", {*selected});

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AccountSupport.h"
-#include "platform/ProcessPipe.h"
+#include "support/ProgramOutput.h"
 
 namespace {
 
@@ -21,14 +21,7 @@ protected:
             plat::JoinPath(plat::Utf8ToUtf16(QN_PROGRAM_DIR), u"quillnet"), u"--folder",
             m_folder.Folder().Path(), u"check-server"};
         argv.insert(argv.end(), args.begin(), args.end());
-        plat::ProcessPipe program;
-        code = -100;
-        if (!program.Start(argv)) return "quillnet not started: build the quillnet target";
-        std::string out;
-        char buf[4096];
-        for (int64_t n; (n = program.Read(buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-        code = program.Wait();
-        return out;
+        return qntest::ProgramOutput(argv, code);
     }
 };
 

@@ -565,7 +565,8 @@ TEST_F(BookTest, TheNextShowingStartsWithEmptyListsAndFreshTrees) {
         "INSERT INTO contact_group_self (id,parent_id,name,type,depth) VALUES (9,1,'新组',1,1);");
     OpenFor(7);
     EXPECT_EQ(Recipients(kFieldTo), Strings{});
-    EXPECT_EQ(book->GroupTree().GetCount(), 8);
+    // The new group, and the node of the recent recipients the confirm made.
+    EXPECT_EQ(book->GroupTree().GetCount(), 9);
     EXPECT_EQ(Listed(), (Strings{"王伟", "赵六"}));
 }
 
