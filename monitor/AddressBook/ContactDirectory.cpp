@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "monitor/Account/AccountFolder.h"
 #include "monitor/AddressBook/ContactSnapshot.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Store/AddressDbLock.h"
@@ -209,9 +210,7 @@ std::u16string FirstLetterOf(std::u16string_view name) {
     return Initials(name.substr(0, 1));
 }
 
-std::u16string AddressDbPathOf(std::u16string_view account) {
-    return plat::JoinPath({plat::ProgramFolder(), u"account", account, u"Address.db"});
-}
+std::u16string AddressDbPathOf(std::u16string_view account) { return AccountDbPath(account); }
 
 int CContactDirectory::FindNode(int groupId, bool shared) const {
     for (size_t i = 0; i < m_trees.nodes.size(); ++i) {

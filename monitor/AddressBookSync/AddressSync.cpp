@@ -16,6 +16,7 @@
 #include "monitor/Text/TextConvert.h"
 #include "monitor/Account/LoginSettings.h"
 #include "monitor/Account/SavedLogins.h"
+#include "monitor/Account/SignInCheck.h"
 #include "platform/File.h"
 #include "platform/FileClaim.h"
 #include "platform/Format.h"
@@ -62,11 +63,6 @@ void PostSyncError(plat::HWND monitor, const std::u16string& text) {
     if (!monitor || !plat::PostMessage(monitor, WM_AB_SYNCEVENT,
                                        reinterpret_cast<plat::WPARAM>(heap), EVENT_ERROR))
         delete heap;
-}
-
-std::u16string AccountDbPath(std::u16string_view account) {
-    std::u16string folder = AccountFolderPath(account);
-    return folder.empty() ? folder : plat::JoinPath(folder, u"Address.db");
 }
 
 void RemoveLeftReplies(const std::u16string& folder) {
@@ -125,6 +121,14 @@ void CAddressSync::StartCall(SyncCall request) {
 }
 
 void CAddressSync::SyncPersonal() {
+    // The account names the book's folder and goes into the requests as it
+    // is: one that could do neither safely (a login saved before these rules,
+    // say) gets no request, and the chain ends as after a failed call.
+    if (AccountDbPath(m_values.account).empty()) {
+        WRITE_LOGF(u"SyncPersonal refused, account cannot name a folder or a request value\r\n");
+        PostSyncError(m_windows.MonitorWindow(), kSignInBadAddressText);
+        return;
+    }
     if (m_values.mailHost.empty()) m_values.mailHost = MailHostOf(m_values.account);
     SyncRequestText request = BookRequest(m_values.account, m_values.password, Otime(), false);
 

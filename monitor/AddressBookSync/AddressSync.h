@@ -43,9 +43,6 @@ struct CSyncContext {
 void PostSyncEvent(plat::HWND monitor, SyncEvent event, plat::WPARAM value = 0);
 void PostSyncError(plat::HWND monitor, const std::u16string& text);
 
-// The account's Address.db; empty for an account that cannot name a folder.
-std::u16string AccountDbPath(std::u16string_view account);
-
 // Removes the reply files ("httpg_*") in `folder` that no running call owns:
 // those an earlier run left (killed in a transfer, or ended before its worker
 // did). A call claims its file while it runs (plat::FileClaim); a file

@@ -15,6 +15,7 @@
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "tools/quillnet/AccountBook.h"
 #include "tools/quillnet/Command.h"
 #include "tools/quillnet/JsonOutput.h"
 
@@ -128,12 +129,8 @@ Options ParseOptions(const quillnet::Args& args, bool search) {
 // The directory of an account that has signed in here; null, with a message,
 // for one that has no address book.
 bool OpenDirectory(const std::string& account, std::unique_ptr<CContactDirectory>& dir) {
-    std::u16string path = AddressDbPathOf(quillnet::Wide(account));
-    if (!plat::FileExists(path)) {
-        std::fprintf(stderr, "quillnet: %s has no address book here (sign in first)\n",
-                     account.c_str());
-        return false;
-    }
+    std::u16string path;
+    if (!quillnet::FindAccountBook(account, path)) return false;
     dir = std::make_unique<CContactDirectory>(path);
     dir->LoadGroupTrees();
     return true;

@@ -105,6 +105,21 @@ TEST_F(AddressSyncTest, AnEmptyWebHostBecomesTheMailHostOfTheDomainForTheWholeCh
     EXPECT_EQ(noDomain.calls.at(0).host, u"mail.");
 }
 
+TEST_F(AddressSyncTest, AnAccountThatWouldAddRequestParametersSendsNothing) {
+    windows.SetLoginWindowOpen(true);
+    for (const char16_t* account :
+         {u"x@corp.cn&share=1&mailbox=boss@corp.cn", u"x@corp.cn=1", u"x@corp.cn%26a",
+          u"x@corp.cn+a", u"x@corp.cn#a", u"../x@corp.cn"}) {
+        CaughtSync hostile(windows);
+        hostile.SetSignInValues({account, u"pw", u"127.0.0.1", u""});
+        hostile.SyncPersonal();
+        EXPECT_TRUE(hostile.calls.empty()) << plat::Utf16ToUtf8(hostile.calls.at(0).body);
+    }
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(windows.BubbleTips().size(), 6u);
+    EXPECT_FALSE(windows.SignedIn());
+}
+
 TEST_F(AddressSyncTest, SettingsGiveHostAndPort) {
     sync.SetSignInValues({kAccount, u"pw", u"127.0.0.1", u" 8080x"});
     sync.SyncPersonal();

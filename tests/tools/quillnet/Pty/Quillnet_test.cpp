@@ -140,4 +140,41 @@ TEST(QuillnetCommands, GroupsPrintsADeepChain) {
         std::string::npos);
 }
 
+// quillnet --folder FOLDER with a command and its arguments.
+qntest::QuillnetResult RunIn(const std::string& folder, const std::vector<std::string>& command) {
+    std::vector<std::string> args{"--folder", folder};
+    args.insert(args.end(), command.begin(), command.end());
+    return qntest::RunQuillnet(args);
+}
+
+// An account name is a folder name: one that leads out of "account" reads
+// nothing there, whatever the command.
+TEST(QuillnetCommands, AnAccountNameThatIsAPathIsRefusedByEveryCommand) {
+    qntest::TestFolder folder;
+    const std::u16string db = synctest::MakeAccountDb(folder, u"../elsewhere");
+    ASSERT_TRUE(plat::FileExists(folder.Join(u"elsewhere/Address.db")));
+    synctest::ExecSql(db,
+                      "INSERT INTO contact_group_share(id,parent_id,name,type,depth) "
+                      "VALUES(1,0,'outside',4,0);"
+                      "INSERT INTO contact_share(id,cg_id,name,email) "
+                      "VALUES(1,1,'Outsider','out@corp.cn');");
+    const std::string f = plat::Utf16ToUtf8(folder.Path());
+    const std::vector<std::string> kCommands[] = {
+        {"groups", "../elsewhere"},
+        {"list", "../elsewhere", "1", "--shared"},
+        {"letter", "../elsewhere", "1", "all", "--shared"},
+        {"search", "../elsewhere", "Out"},
+        {"export", "../elsewhere", "--format", "csv"},
+        {"export", "../elsewhere", "--format", "vcard"},
+        {"groups", "CON.x@corp.cn"},
+    };
+    for (const auto& command : kCommands) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        const qntest::QuillnetResult run = RunIn(f, command);
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_EQ(run.out.find("out"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find("is not an account name"), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace
