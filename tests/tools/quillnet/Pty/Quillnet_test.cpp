@@ -177,4 +177,43 @@ TEST(QuillnetCommands, AnAccountNameThatIsAPathIsRefusedByEveryCommand) {
     }
 }
 
+// Names come from servers and other users: on the terminal their control
+// characters show as escapes, so that they can neither act on the terminal
+// nor forge a line of the program's own.
+TEST(QuillnetCommands, ControlCharactersOfNamesArePrintedAsEscapes) {
+    qntest::TestFolder folder;
+    const std::u16string db = synctest::MakeAccountDb(folder, u"wang@corp.cn");
+    synctest::ExecSql(db,
+                      "INSERT INTO contact_group_share(id,parent_id,name,type,depth) "
+                      "VALUES(1,0,'Sales'||char(27)||']0;owned'||char(7),4,0);"
+                      "INSERT INTO contact_share(id,cg_id,name,email) VALUES"
+                      "(1,1,'E'||char(27)||'c'||char(13)||char(10)||'root#',"
+                      "'evil@corp.cn'||char(8)),"
+                      "(2,1,'Evil2'||char(8238)||'moc.proc','e2@corp.cn');");
+    const std::string f = plat::Utf16ToUtf8(folder.Path());
+    const std::vector<std::string> kCommands[] = {
+        {"groups", "wang@corp.cn"},
+        {"list", "wang@corp.cn", "1", "--shared"},
+        {"letter", "wang@corp.cn", "1", "E", "--shared"},
+        {"search", "wang@corp.cn", "E", "--group", "1", "--shared"},
+    };
+    for (const auto& command : kCommands) {
+        SCOPED_TRACE(command[0]);
+        const qntest::QuillnetResult run = RunIn(f, command);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        for (char c : run.out)
+            EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << "control " << int(c) << " in\n"
+                                                               << run.out;
+        EXPECT_EQ(run.out.find("\nroot#"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\u202e"), std::string::npos) << "a direction override printed raw";
+        if (command[0] == "groups") {
+            EXPECT_NE(run.out.find("Sales\\x1b]0;owned\\x07"), std::string::npos) << run.out;
+        } else {
+            EXPECT_NE(run.out.find("E\\x1bc\\r\\nroot#"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("evil@corp.cn\\x08"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("Evil2\\u202emoc.proc"), std::string::npos) << run.out;
+        }
+    }
+}
+
 }  // namespace
