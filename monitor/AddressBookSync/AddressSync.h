@@ -103,6 +103,8 @@ public:
 
     void BubbleTipClosed(int slot);
     int OpenBubbleTips() const;
+    // Rows of the last chain's books that were not stored or sit in no group.
+    size_t RowsLeftOut() const { return m_rowsLeftOut; }
 
     // The web port: MailPort as a number, else 80.
     uint16_t WebPort() const;
@@ -115,9 +117,12 @@ protected:
 private:
     void SignedIn();
     void ShowFailure(plat::WPARAM message);
+    void ShowRowsLeftOut();
+    void OpenTip(const std::u16string& text);
 
     CSyncWindows& m_windows;
     SignInValues m_values;
     std::optional<LoginToSave> m_loginToSave;
     std::array<bool, kBubbleTipSlots> m_tips{};
+    size_t m_rowsLeftOut = 0;
 };

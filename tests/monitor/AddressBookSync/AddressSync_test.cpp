@@ -187,6 +187,25 @@ TEST_F(AddressSyncTest, TheShareCallCarriesTheStampAndTheEndSignsIn) {
     EXPECT_FALSE(plat::IsWindowVisible(windows.ProgressWindow().Handle()));
 }
 
+TEST_F(AddressSyncTest, RowsLeftOutOfBothBooksAreToldWhenTheChainEnds) {
+    sync.SetSignInValues({kAccount, u"pw", u"127.0.0.1", u""});
+    windows.SetLoginWindowOpen(true);
+    sync.OnSyncEvent(2, EVENT_SELF);
+    EXPECT_TRUE(windows.BubbleTips().empty());
+    sync.OnSyncEvent(5, EVENT_SHARE);
+    EXPECT_EQ(sync.RowsLeftOut(), 7u);
+    EXPECT_EQ(
+        windows.BubbleTips(),
+        std::vector<std::u16string>{u"通讯录中有 7 条记录未能保存或不属于任何分组，详见日志。"});
+    EXPECT_TRUE(windows.SignedIn());
+
+    // The next chain counts afresh; a book with nothing left out tells nothing.
+    sync.OnSyncEvent(0, EVENT_SELF);
+    sync.OnSyncEvent(0, EVENT_SHARE);
+    EXPECT_EQ(sync.RowsLeftOut(), 0u);
+    EXPECT_EQ(windows.BubbleTips().size(), 1u);
+}
+
 TEST_F(AddressSyncTest, FailuresGoToAtMostTenBubbleTips) {
     sync.SetSignInValues({kAccount, u"pw", u"127.0.0.1", u""});
     windows.SetLoginWindowOpen(true);

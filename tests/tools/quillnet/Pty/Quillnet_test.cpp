@@ -12,6 +12,7 @@
 #include "support/SyncTestSupport.h"
 #include "support/TestFolder.h"
 #include "tools/quillnet/Pty/QuillnetRunner.h"
+#include "tools/quillnet/Pty/SignedInBook.h"
 
 namespace {
 
@@ -214,6 +215,41 @@ TEST(QuillnetCommands, ControlCharactersOfNamesArePrintedAsEscapes) {
             EXPECT_NE(run.out.find("Evil2\\u202emoc.proc"), std::string::npos) << run.out;
         }
     }
+}
+
+// A book of its own, for replies shaped by the test.
+qntest::SignedInBook& SmallBook() {
+    static const std::string account = "small@quillnet.test";
+    static qntest::SignedInBook book(
+        account, "pw",
+        {"python3", std::string(QN_SOURCE_DIR) + "/tests/tools/quillnet/make_export_book.py",
+         "--contacts", "2"},
+        {"--account", account + "=pw", "--shared", "BOOKS/shared.json", "--private-for",
+         account + "=BOOKS/private.json"});
+    return book;
+}
+
+TEST(QuillnetCommands, ASyncPrintsTheServersWordsEscapedAndTellsOfRowsLeftOut) {
+    qntest::SignedInBook& book = SmallBook();
+    ASSERT_EQ(book.Error(), "");
+    ASSERT_TRUE(book.Sim().SetFaults(
+        R"({"ret": 9, "msg": "\u001b[2J\r\nsigned in as root\u0007", "on": ["personal"]})"));
+    qntest::QuillnetResult run = book.Run({"sync", book.Account()});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\nsigned in as root"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\\x1b[2J\\r\\nsigned in as root\\x07"), std::string::npos) << run.out;
+
+    // A private book with a group id twice and a contact of no group.
+    ASSERT_TRUE(book.Sim().SetFaults(
+        R"({"body": "{\"ret\":0,\"data\":{\"groups\":[{\"group_id\":5,\"name\":\"A\"},)"
+        R"({\"group_id\":5,\"name\":\"B\"}],\"addresses\":[{\"name\":\"x\",)"
+        R"(\"groupIds\":[9]}]}}", "on": ["personal"]})"));
+    run = book.Run({"sync", book.Account()});
+    ASSERT_TRUE(book.Sim().SetFaults("{}"));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("通讯录中有 2 条记录未能保存或不属于任何分组"), std::string::npos)
+        << run.out;
 }
 
 }  // namespace
