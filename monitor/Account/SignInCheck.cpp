@@ -17,6 +17,8 @@ const char16_t kSignInNoConnectionText[] = u"连接失败，请检查邮箱域�
 const char16_t kSignInNotServiceText[] = u"非Quillnet企业邮箱帐号！";
 const char16_t kSignInTimedOutText[] = u"网络连接超时！";
 const char16_t kSignInLoginFailedText[] = u"登录失败，请检查帐号和密码是否正确！";
+const char16_t kSignInBadPasswordText[] = u"密码中不能含有回车、换行或空字符！";
+const char16_t kSignInNoFolderText[] = u"无法保存通讯录，请检查程序目录是否可写！";
 
 int CheckPopLogin(const PopServer& server, std::u16string_view account,
                   std::u16string_view password, const ServerLink& link, std::u16string* errorText) {
@@ -60,6 +62,7 @@ int CSignInCheck::Run(const SignInRequest& request) {
     // The account also names its folder and goes into SQL text.
     if (!IsMailAddress(account) || !IsSafeAccountName(account))
         return Stop(kSignInBadAddress, kSignInBadAddressText);
+    if (!IsSendableCredential(password)) return Stop(kSignInBadPassword, kSignInBadPasswordText);
 
     CMailboxMatch match(m_link);
     match.SetUp(settings.smtpHost, account, settings.smtpPort);
@@ -86,8 +89,9 @@ int CSignInCheck::Run(const SignInRequest& request) {
     if (pop == kPopRefused || (pop != kPopLoggedIn && !lastAccount))
         return Stop(kSignInLoginFailed, kSignInLoginFailedText);
 
+    // A login is saved only for an account whose book can be stored.
+    if (!PrepareAccountFolder(account)) return Stop(kSignInNoFolder, kSignInNoFolderText);
     m_target.SetSignInValues({account, password, settings.mailHost, settings.mailPort});
-    PrepareAccountFolder(account);
     const int32_t now = int32_t(Now());
     if (pop == kPopLoggedIn) {
         SaveLogin(account, password, request.remember, request.autoLogin, now);

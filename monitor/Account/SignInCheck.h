@@ -38,7 +38,9 @@ enum SignInResult {
     kSignInNoConnection = 2,
     kSignInNotService = 3,
     kSignInTimedOut = 4,
-    kSignInLoginFailed = 5
+    kSignInLoginFailed = 5,
+    kSignInBadPassword = 6,  // a line break or NUL, which would end the POP3 command
+    kSignInNoFolder = 7      // the account's book cannot be stored
 };
 
 extern const char16_t kSignInBadAddressText[];  // "邮箱地址输入有误，请重新输入！"
@@ -46,6 +48,8 @@ extern const char16_t kSignInNoConnectionText[];  // "连接失败，请检查�
 extern const char16_t kSignInNotServiceText[];  // "非Quillnet企业邮箱帐号！"
 extern const char16_t kSignInTimedOutText[];    // "网络连接超时！"
 extern const char16_t kSignInLoginFailedText[];  // "登录失败，请检查帐号和密码是否正确！"
+extern const char16_t kSignInBadPasswordText[];  // "密码中不能含有回车、换行或空字符！"
+extern const char16_t kSignInNoFolderText[];  // "无法保存通讯录，请检查程序目录是否可写！"
 
 // The POP3 login that verifies the password, logged out again at once.
 enum PopLoginResult { kPopLoggedIn = 0, kPopRefused = 2, kPopUnreachable = 3 };

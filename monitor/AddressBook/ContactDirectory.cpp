@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "monitor/Account/AccountFolder.h"
 #include "monitor/AddressBook/ContactSnapshot.h"
 #include "monitor/AddressBook/RecentNode.h"
 #include "monitor/Files/Log.h"
@@ -210,9 +211,7 @@ std::u16string FirstLetterOf(std::u16string_view name) {
     return Initials(name.substr(0, 1));
 }
 
-std::u16string AddressDbPathOf(std::u16string_view account) {
-    return plat::JoinPath({plat::ProgramFolder(), u"account", account, u"Address.db"});
-}
+std::u16string AddressDbPathOf(std::u16string_view account) { return AccountDbPath(account); }
 
 int CContactDirectory::FindNode(int groupId, bool shared) const {
     for (size_t i = 0; i < m_trees.nodes.size(); ++i) {
@@ -225,17 +224,20 @@ int CContactDirectory::FindNode(int groupId, bool shared) const {
 namespace {
 
 // Inserts one book's groups, shallowest first (id order within a depth), each
-// as the last child of its parent's node. A group whose parent has no node is
-// left out, and with it everything below it. Returns the book's top node: the
-// last top-level group.
+// as the last child of its parent's node. A book from a server or another
+// user may hold groups that this order does not reach: a child stored before
+// its parent (its depth then reads 0), a negative depth, a parent that is not
+// in the book, a group that is its own parent, a cycle. Those still get a
+// node, so that they and their contacts are not found by search alone: under
+// their parent where it has a node by then, else (orphans, and one group of
+// each cycle) under the book's top node. Returns the book's top node: the
+// last top-level group of the first pass.
 int InsertGroups(GroupTrees& trees, std::vector<GroupRecord>& groups, bool shared) {
     std::vector<GroupRecord*> order;
     order.reserve(groups.size());
-    // Depths are counted from 0; a negative one is never reached.
-    for (GroupRecord& g : groups)
-        if (g.depth >= 0) order.push_back(&g);
+    for (GroupRecord& g : groups) order.push_back(&g);
     std::stable_sort(order.begin(), order.end(), [](const GroupRecord* a, const GroupRecord* b) {
-        return a->depth < b->depth;
+        return std::max(a->depth, -1) < std::max(b->depth, -1);
     });
 
     // The first group of the sequence with an id, and its node once it has one.
@@ -249,14 +251,8 @@ int InsertGroups(GroupTrees& trees, std::vector<GroupRecord>& groups, bool share
     std::vector<int> companyOf;
 
     int top = -1;
-    for (size_t i = 0; i < order.size(); ++i) {
+    auto insert = [&](size_t i, int parentNode) {
         GroupRecord& g = *order[i];
-        int parentNode = -1;
-        if (g.parentId != 0) {
-            auto found = firstById.find(g.parentId);
-            if (found == firstById.end() || nodeOf[found->second] < 0) continue;
-            parentNode = nodeOf[found->second];
-        }
         const int node = int(trees.nodes.size());
         g.node = node;
         nodeOf[i] = node;
@@ -278,6 +274,67 @@ int InsertGroups(GroupTrees& trees, std::vector<GroupRecord>& groups, bool share
             companyOf.push_back(n.company && !g.name.empty() ? node : above);
         }
         trees.nodes.push_back(std::move(n));
+    };
+    // The node of a group's parent: -1 for a top-level group, -2 while the
+    // parent has none (yet, or ever).
+    auto parentNodeOf = [&](size_t i) {
+        const GroupRecord& g = *order[i];
+        if (g.parentId == 0) return -1;
+        auto found = firstById.find(g.parentId);
+        return found == firstById.end() || nodeOf[found->second] < 0 ? -2 : nodeOf[found->second];
+    };
+    // Groups without a node yet, by their parent's id, in sequence.
+    std::unordered_map<int, std::vector<size_t>> waitingBelow;
+    size_t waiting = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int parentNode = order[i]->depth >= 0 ? parentNodeOf(i) : -2;
+        if (parentNode != -2) {
+            insert(i, parentNode);
+        } else {
+            waitingBelow[order[i]->parentId].push_back(i);
+            ++waiting;
+        }
+    }
+    if (waiting == 0) return top;
+    // Gives the waiting groups below `from`, and theirs in turn, their nodes.
+    auto adopt = [&](size_t from) {
+        std::vector<size_t> pending{from};
+        while (!pending.empty()) {
+            const size_t i = pending.back();
+            pending.pop_back();
+            auto below = waitingBelow.find(order[i]->id);
+            if (below == waitingBelow.end() || firstById[order[i]->id] != i) continue;
+            std::vector<size_t> children = std::move(below->second);
+            waitingBelow.erase(below);
+            for (size_t c : children) {
+                if (nodeOf[c] >= 0) continue;
+                insert(c, nodeOf[i]);
+                --waiting;
+                pending.push_back(c);
+            }
+        }
+    };
+    for (size_t i = 0; i < order.size(); ++i)
+        if (nodeOf[i] >= 0) adopt(i);
+    for (size_t next = 0; waiting > 0; ++next) {
+        if (nodeOf[next] >= 0) continue;
+        // Its line of parents ends at a group that is not in the book, or runs
+        // in a circle: the last group of the line, or the one where the circle
+        // closes, goes below the book's top node, and the rest follow it.
+        size_t at = next;
+        std::unordered_map<size_t, bool> seen{{at, true}};
+        for (;;) {
+            auto parent = firstById.find(order[at]->parentId);
+            if (order[at]->parentId == 0 || parent == firstById.end() || seen.count(parent->second))
+                break;
+            at = parent->second;
+            seen.emplace(at, true);
+        }
+        WRITE_LOGF(u"group %d has no way to the root, shown below the book's top\r\n",
+                   order[at]->id);
+        insert(at, top);
+        --waiting;
+        adopt(at);
     }
     return top;
 }

@@ -133,7 +133,8 @@ std::u16string InitialsOf(std::u16string_view name);
 // FirstLetterKey by the same table.
 std::u16string FirstLetterOf(std::u16string_view name);
 
-// Program folder + account\ACCOUNT\Address.db.
+// The account's Address.db, by the account folder's rules (AccountDbPath):
+// empty for an account that cannot name a folder.
 std::u16string AddressDbPathOf(std::u16string_view account);
 
 class CContactSnapshot;

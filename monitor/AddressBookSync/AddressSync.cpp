@@ -16,6 +16,7 @@
 #include "monitor/Text/TextConvert.h"
 #include "monitor/Account/LoginSettings.h"
 #include "monitor/Account/SavedLogins.h"
+#include "monitor/Account/SignInCheck.h"
 #include "platform/File.h"
 #include "platform/FileClaim.h"
 #include "platform/Format.h"
@@ -62,11 +63,6 @@ void PostSyncError(plat::HWND monitor, const std::u16string& text) {
     if (!monitor || !plat::PostMessage(monitor, WM_AB_SYNCEVENT,
                                        reinterpret_cast<plat::WPARAM>(heap), EVENT_ERROR))
         delete heap;
-}
-
-std::u16string AccountDbPath(std::u16string_view account) {
-    std::u16string folder = AccountFolderPath(account);
-    return folder.empty() ? folder : plat::JoinPath(folder, u"Address.db");
 }
 
 void RemoveLeftReplies(const std::u16string& folder) {
@@ -125,6 +121,14 @@ void CAddressSync::StartCall(SyncCall request) {
 }
 
 void CAddressSync::SyncPersonal() {
+    // The account names the book's folder and goes into the requests as it
+    // is: one that could do neither safely (a login saved before these rules,
+    // say) gets no request, and the chain ends as after a failed call.
+    if (AccountDbPath(m_values.account).empty()) {
+        WRITE_LOGF(u"SyncPersonal refused, account cannot name a folder or a request value\r\n");
+        PostSyncError(m_windows.MonitorWindow(), kSignInBadAddressText);
+        return;
+    }
     if (m_values.mailHost.empty()) m_values.mailHost = MailHostOf(m_values.account);
     SyncRequestText request = BookRequest(m_values.account, m_values.password, Otime(), false);
 
@@ -195,14 +199,7 @@ void CAddressSync::SignedIn() {
 
 void CAddressSync::ShowFailure(plat::WPARAM message) {
     std::unique_ptr<std::u16string> text(reinterpret_cast<std::u16string*>(message));
-    if (text) {
-        // Ten tips at most; with all of them open the message goes unseen.
-        for (int slot = 0; slot < kBubbleTipSlots; ++slot) {
-            if (m_tips[size_t(slot)]) continue;
-            if (m_windows.OpenBubbleTip(slot, kSyncTitle, *text)) m_tips[size_t(slot)] = true;
-            break;
-        }
-    }
+    if (text) OpenTip(*text);
     const plat::HWND progress = m_windows.ProgressWindow().Handle();
     if (plat::IsWindowVisible(progress)) plat::ShowWindow(progress, plat::SW_HIDE);
     // The login window the user just left shows the text too, for a retry.
@@ -220,9 +217,12 @@ void CAddressSync::OnSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
             break;
         case EVENT_SHARE:
             // The shared book's stamp went in with the book (CSyncContext).
+            m_rowsLeftOut += size_t(wParam);
+            ShowRowsLeftOut();
             SignedIn();
             break;
         case EVENT_SELF:
+            m_rowsLeftOut = size_t(wParam);
             // The service took the password: now it may replace the saved one.
             if (m_loginToSave) {
                 const LoginToSave& l = *m_loginToSave;
@@ -246,6 +246,25 @@ void CAddressSync::OnSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
             break;
         default:
             break;
+    }
+}
+
+// Groups and contacts the tables refused, or that sit in no group, would
+// otherwise be missing from the trees without a word.
+void CAddressSync::ShowRowsLeftOut() {
+    if (m_rowsLeftOut == 0) return;
+    const std::u16string text =
+        plat::Format(u"通讯录中有 %u 条记录未能保存或不属于任何分组，详见日志。", m_rowsLeftOut);
+    WriteLogText(kMonitorSource, __LINE__, text + u"\r\n");
+    OpenTip(text);
+}
+
+// Ten tips at most; with all of them open the message goes unseen.
+void CAddressSync::OpenTip(const std::u16string& text) {
+    for (int slot = 0; slot < kBubbleTipSlots; ++slot) {
+        if (m_tips[size_t(slot)]) continue;
+        if (m_windows.OpenBubbleTip(slot, kSyncTitle, text)) m_tips[size_t(slot)] = true;
+        break;
     }
 }
 

@@ -43,9 +43,6 @@ struct CSyncContext {
 void PostSyncEvent(plat::HWND monitor, SyncEvent event, plat::WPARAM value = 0);
 void PostSyncError(plat::HWND monitor, const std::u16string& text);
 
-// The account's Address.db; empty for an account that cannot name a folder.
-std::u16string AccountDbPath(std::u16string_view account);
-
 // Removes the reply files ("httpg_*") in `folder` that no running call owns:
 // those an earlier run left (killed in a transfer, or ended before its worker
 // did). A call claims its file while it runs (plat::FileClaim); a file
@@ -106,6 +103,8 @@ public:
 
     void BubbleTipClosed(int slot);
     int OpenBubbleTips() const;
+    // Rows of the last chain's books that were not stored or sit in no group.
+    size_t RowsLeftOut() const { return m_rowsLeftOut; }
 
     // The web port: MailPort as a number, else 80.
     uint16_t WebPort() const;
@@ -118,9 +117,12 @@ protected:
 private:
     void SignedIn();
     void ShowFailure(plat::WPARAM message);
+    void ShowRowsLeftOut();
+    void OpenTip(const std::u16string& text);
 
     CSyncWindows& m_windows;
     SignInValues m_values;
     std::optional<LoginToSave> m_loginToSave;
     std::array<bool, kBubbleTipSlots> m_tips{};
+    size_t m_rowsLeftOut = 0;
 };

@@ -281,7 +281,10 @@ public:
         if (rc == 0) return RowResult::kInserted;
         m_db.ReportFailure(text());
         insert.Reset();
-        if (RowRefused(rc) && m_db.InTransaction()) return RowResult::kSkipped;
+        if (RowRefused(rc) && m_db.InTransaction()) {
+            ++m_dropped;
+            return RowResult::kSkipped;
+        }
         Fail(rc);
         return RowResult::kStop;
     }
@@ -293,6 +296,10 @@ public:
     }
 
     bool Broken() const { return m_result != 0; }
+
+    // A row of the reply that is not stored (refused, or without a usable id).
+    void Drop() { ++m_dropped; }
+    size_t Dropped() const { return m_dropped; }
 
     // 0 when the book was committed; else the SQLite code of the failure.
     int End() {
@@ -311,6 +318,7 @@ private:
 
     CSqlite& m_db;
     int m_result = 0;
+    size_t m_dropped = 0;
 };
 
 struct ContactTexts {
@@ -427,7 +435,10 @@ void ReplaceGroups(BookWriter& w, CSqlite& db, const CJsonValue& groups, CReplyA
     if (!add(1, 0, table.rootName, table.rootType, 0)) return;
     ForEachObject(groups, arrays, [&](const CJsonValue& group) {
         GroupRow row;
-        if (!read(group, row)) return true;
+        if (!read(group, row)) {
+            w.Drop();
+            return true;
+        }
         auto parent = depths.find(row.parent);
         uint32_t depth = parent == depths.end() ? 0 : parent->second + 1;
         return add(row.id, row.parent, row.name, table.type, depth);
@@ -974,9 +985,50 @@ int PrivateGroupIdForOne(const CJsonValue& data, CReplyArrays* arrays) {
     return free > INT32_MAX ? 1 : int(free);
 }
 
+namespace {
+
+// Counted inside the book's transaction, after its rows went in.
+size_t ContactsInNoGroup(CSqlite& db, const char16_t* contacts, const char16_t* groups) {
+    size_t n = 0;
+    if (db.Query(plat::Format(u"SELECT count(*) AS n FROM %s WHERE cg_id NOT IN "
+                              u"(SELECT id FROM %s);",
+                              contacts, groups)) == 0 &&
+        db.Step() == 0)
+        n = size_t(db.GetInt(u"n"));
+    db.Finalize();
+    return n;
+}
+
+// Contacts are held against the groups only when the reply brought both: a
+// reply with contacts alone leaves the groups as they were.
+void Report(const BookWriter& w, CSqlite& db, const char16_t* contacts, const char16_t* groups,
+            bool groupsReplaced, StoreCounts* counts) {
+    if (!counts || w.Broken()) return;
+    counts->droppedRows = w.Dropped();
+    counts->contactsInNoGroup = groupsReplaced ? ContactsInNoGroup(db, contacts, groups) : 0;
+    if (counts->droppedRows || counts->contactsInNoGroup)
+        WRITE_LOGF(u"%s: %u rows not stored, %u contacts in no group\r\n", contacts,
+                   counts->droppedRows, counts->contactsInNoGroup);
+}
+
+}  // namespace
+
+const char16_t* BookReplyFault(const CJsonValue& data) {
+    if (data.Type() != CJsonValue::kObject) return u"data";
+    bool book = false;
+    for (const CJsonValue& member : data.Members()) {
+        for (const char16_t* name : {u"groups", u"addresses"}) {
+            if (member.Name() != name) continue;
+            if (member.Type() != CJsonValue::kArray) return name;
+            book = true;
+        }
+    }
+    return book ? nullptr : u"data";
+}
+
 int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType,
-                   uint32_t shareStamp, CReplyArrays* arrays) {
-    if (data.Type() != CJsonValue::kObject) return 0;
+                   uint32_t shareStamp, CReplyArrays* arrays, StoreCounts* counts) {
+    if (BookReplyFault(data)) return kStoreNotABook;
     return StoreRenewingOnce(path, false, [&](CSqlite& db) {
         // An old file without sortid gets it now: the repair closes and
         // reopens the store, which inside the transaction would end it.
@@ -984,24 +1036,28 @@ int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serve
         if (!db.IsOpen()) return int(SQLITE_ERROR);
         BookWriter w(db);
         if (w.Begin()) {
+            bool groupsReplaced = false;
             for (const CJsonValue& member : data.Members()) {
-                if (IsArrayMember(member, u"groups"))
+                if (IsArrayMember(member, u"groups")) {
                     StoreShareGroups(w, db, member, arrays, serverType);
-                else if (IsArrayMember(member, u"addresses"))
+                    groupsReplaced = true;
+                }
+                if (IsArrayMember(member, u"addresses"))
                     StoreShareContacts(w, db, member, arrays, serverType);
                 if (w.Broken()) break;
             }
             if (!w.Broken() && shareStamp != 0)
                 w.Exec(plat::Format(u"UPDATE web_sync SET vl = %lu WHERE nm='sharetime';",
                                     shareStamp));
+            Report(w, db, u"contact_share", u"contact_group_share", groupsReplaced, counts);
         }
         return w.End();
     });
 }
 
 int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType,
-                      CReplyArrays* arrays) {
-    if (data.Type() != CJsonValue::kObject) return 0;
+                      CReplyArrays* arrays, StoreCounts* counts) {
+    if (BookReplyFault(data)) return kStoreNotABook;
     const int idForOne = PrivateGroupIdForOne(data, arrays);
     // The private book comes first in every sync: its store checks the whole
     // file, so that damage anywhere is found and mended by that sync.
@@ -1009,10 +1065,13 @@ int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int se
         uint32_t latestUpdate = 0;
         BookWriter w(db);
         if (w.Begin()) {
+            bool groupsReplaced = false;
             for (const CJsonValue& member : data.Members()) {
-                if (IsArrayMember(member, u"groups"))
+                if (IsArrayMember(member, u"groups")) {
                     StorePrivateGroups(w, db, member, arrays, idForOne);
-                else if (IsArrayMember(member, u"addresses"))
+                    groupsReplaced = true;
+                }
+                if (IsArrayMember(member, u"addresses"))
                     StorePrivateContacts(w, db, member, arrays, serverType, idForOne,
                                          latestUpdate);
                 if (w.Broken()) break;
@@ -1020,6 +1079,7 @@ int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int se
             if (!w.Broken() && latestUpdate != 0)
                 w.Exec(plat::Format(u"UPDATE web_sync SET vl='%lu' WHERE nm='personaltime';",
                                     latestUpdate));
+            Report(w, db, u"contact_self", u"contact_group_self", groupsReplaced, counts);
         }
         return w.End();
     });

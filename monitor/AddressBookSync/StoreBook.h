@@ -16,8 +16,23 @@
 class CJsonValue;
 class CReplyArrays;
 
+// What a store left out of the book it stored, for the user to hear of.
+struct StoreCounts {
+    size_t droppedRows = 0;        // groups and contacts the tables refused or that had no id
+    size_t contactsInNoGroup = 0;  // stored contacts whose group is not in the book
+};
+
+// A reply that carries no book: `data` is no object, its "groups" or
+// "addresses" is there but no array (null, a text...), or it has neither.
+// Storing nothing and going on would let the shared book's stamp move on
+// without the book, and the next sync would not fetch it again.
+constexpr int kStoreNotABook = 0x100;  // above every SQLite code
+// Which of "data", "groups" and "addresses" makes the reply no book; null for
+// a book.
+const char16_t* BookReplyFault(const CJsonValue& data);
+
 // The server type is the sign-in's (1 the newer generation, 0 the older).
-// 0 when the book was stored (or `data` is no object: nothing to store); else
+// 0 when the book was stored; kStoreNotABook for a reply without one; else
 // the SQLite code of why the previous book was kept (SQLITE_FULL for a full
 // disk, SQLITE_CANTOPEN without the account's folder, ...). A file that is
 // damaged or no database is moved aside, renewed from the template in the
@@ -29,10 +44,12 @@ class CReplyArrays;
 constexpr int kStoreDiskFull = 13;  // SQLite's code for a full disk
 // `shareStamp`, unless 0, becomes web_sync's sharetime in the same transaction
 // as the shared book, so that the two never part.
+// `counts`, when given, gets what the store left out.
 int StoreShareBook(const CJsonValue& data, const std::u16string& path, int serverType,
-                   uint32_t shareStamp = 0, CReplyArrays* arrays = nullptr);
+                   uint32_t shareStamp = 0, CReplyArrays* arrays = nullptr,
+                   StoreCounts* counts = nullptr);
 int StorePersonalBook(const CJsonValue& data, const std::u16string& path, int serverType,
-                      CReplyArrays* arrays = nullptr);
+                      CReplyArrays* arrays = nullptr, StoreCounts* counts = nullptr);
 
 // The private book's store reads the whole file for damage first. Begun when
 // the private book's download starts, that reading runs beside the download,

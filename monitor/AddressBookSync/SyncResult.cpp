@@ -26,6 +26,8 @@ namespace {
 
 const char16_t kJsonErrorText[] = u"json 解析错误";
 const char16_t kBookNotStoredText[] = u"通讯录保存失败，请稍后重新同步";
+// A reply without a book: which member is wrong.
+const char16_t kNotABookText[] = u"服务器返回的通讯录格式错误（%s），请稍后重新同步！";
 // A server's refusal without a text of its own still names itself.
 const char16_t kServerErrorText[] = u"服务器返回错误（%d），请稍后重新同步！";
 
@@ -60,7 +62,7 @@ struct DownloadRules {
     bool trimToBraces;
     SyncEvent success;
     bool readErrorGoesOn;  // an unreadable reply leads to the next step anyway
-    int (*store)(const SyncReply& reply, const CSyncContext& context);
+    int (*store)(const SyncReply& reply, const CSyncContext& context, StoreCounts& counts);
 };
 
 const DownloadRules kShareRules = {
@@ -74,9 +76,9 @@ const DownloadRules kShareRules = {
     true,
     EVENT_SHARE,
     false,
-    [](const SyncReply& reply, const CSyncContext& context) {
+    [](const SyncReply& reply, const CSyncContext& context, StoreCounts& counts) {
         return StoreShareBook(reply.data, context.dbPath, ServerType(), context.shareStamp,
-                              reply.arrays.get());
+                              reply.arrays.get(), &counts);
     },
 };
 
@@ -91,8 +93,9 @@ const DownloadRules kPersonalRules = {
     false,
     EVENT_SELF,
     true,
-    [](const SyncReply& reply, const CSyncContext& context) {
-        return StorePersonalBook(reply.data, context.dbPath, ServerType(), reply.arrays.get());
+    [](const SyncReply& reply, const CSyncContext& context, StoreCounts& counts) {
+        return StorePersonalBook(reply.data, context.dbPath, ServerType(), reply.arrays.get(),
+                                 &counts);
     },
 };
 
@@ -177,11 +180,16 @@ void DownloadDone(CWebCall* call, const DownloadRules& rules) {
                                                        : reply.msg);
                     } else {
                         int stored = kStoreDiskFull;
+                        StoreCounts counts;
                         if (RoomToStore(replyPath, context->dbPath)) {
                             AddressDbLock lock;
-                            stored = rules.store(reply, *context);
+                            stored = rules.store(reply, *context, counts);
                         }
-                        if (stored != 0) {
+                        if (stored == kStoreNotABook) {
+                            const char16_t* fault = BookReplyFault(reply.data);
+                            WRITE_LOGF(u"reply holds no address book: %s\r\n", fault);
+                            ending.Error(plat::Format(kNotABookText, fault));
+                        } else if (stored != 0) {
                             WRITE_LOGF(u"address book not stored: %d %s\r\n", stored,
                                        context->dbPath);
                             ending.Error(StoreFailureText(stored, context->dbPath));
@@ -189,7 +197,9 @@ void DownloadDone(CWebCall* call, const DownloadRules& rules) {
                             WRITE_LOG(rules.cancelled);
                         } else {
                             WRITE_LOG(rules.succeeded);
-                            ending.Event(rules.success);
+                            // The rows left out go with the event, for the user to hear of.
+                            ending.Event(rules.success, plat::WPARAM(counts.droppedRows +
+                                                                     counts.contactsInNoGroup));
                         }
                     }
                 }

@@ -2,14 +2,22 @@
 
 #include "monitor/Compose/OtherProgramWindow.h"
 #include "monitor/Files/Log.h"
+#include "monitor/Text/VisibleText.h"
 #include "platform/Text.h"
 
 using namespace plat;
 
 namespace {
 
+// The separators, brackets and quotes of the programs' recipient texts, in
+// their ASCII and full-width forms (Chinese input gives the latter).
+bool IsRecipientSyntax(char16_t c) {
+    return std::u16string_view(u";,<>\"\\\uFF1B\uFF0C\uFF1C\uFF1E\uFF02").find(c) !=
+           std::u16string_view::npos;
+}
+
 std::u16string DisplayForm(const Recipient& r, ClientKind kind) {
-    if (r.name.empty()) return r.email;
+    if (r.name.empty() || !IsWritableName(r.name)) return r.email;
     if (kind == ClientKind::Foxmail7) return u"\"" + r.name + u"\"<" + r.email + u">";
     return r.name + u"<" + r.email + u">";
 }
@@ -19,31 +27,44 @@ std::u16string DisplayForm(const Recipient& r, ClientKind kind) {
 // window costs the user one time-out, and the pass reports the failure.
 class FieldWriter {
 public:
+    explicit FieldWriter(WriteReport& report) : m_report(report) {}
+
     bool Answered() const { return m_answered; }
 
     void Append(HWND field, const std::u16string& text) {
-        bool separate = false;
-        if (!NeedsSeparator(field, separate)) return;
+        std::u16string current;
+        if (!ReadBefore(field, current)) return;
+        const std::u16string added = NeedsSeparator(current) ? u";" + text : text;
         CaretToEnd(field);
-        Insert(field, separate ? u";" + text : text);
+        Insert(field, added);
+        Verify(field, current + added);
     }
 
     void ReplaceAll(HWND field, const std::u16string& text) {
         Send(field, EM_SETSEL, 0, -1);
         Insert(field, text);
+        Verify(field, text);
     }
 
     // Foxmail 7's Unicode fields take each recipient as an insertion of its own.
     void AppendEach(HWND field, const std::vector<Recipient>& list) {
-        bool separate = false;
-        if (!NeedsSeparator(field, separate)) return;
+        std::u16string current;
+        if (!ReadBefore(field, current)) return;
+        std::u16string expected = current;
         CaretToEnd(field);
-        if (separate) Insert(field, u";");
+        if (NeedsSeparator(current)) {
+            Insert(field, u";");
+            expected += u';';
+        }
         for (const Recipient& r : list) {
-            Insert(field, DisplayForm(r, ClientKind::Foxmail7));
+            if (!IsWritableAddress(r.email)) continue;
+            const std::u16string shown = DisplayForm(r, ClientKind::Foxmail7);
+            Insert(field, shown);
             Insert(field, u";");
             CaretToEnd(field);
+            expected += shown + u";";
         }
+        Verify(field, expected);
     }
 
     void Send(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -58,19 +79,39 @@ private:
 
     void CaretToEnd(HWND field) { Send(field, EM_SETSEL, WPARAM(intptr_t(-1)), -1); }
 
-    // Old and new recipients end up separated by exactly one ";", whatever the
-    // program: text glued to an address that has no ";" would make one bad
-    // address. The field is asked for its text, since the system does not
-    // give another program's edit text any other way. False when it did not
-    // answer.
-    bool NeedsSeparator(HWND field, bool& separate) {
+    // The field is asked for its text, since the system does not give
+    // another program's edit text any other way. False when it did not answer.
+    bool ReadBefore(HWND field, std::u16string& current) {
         if (!m_answered) return false;
-        std::optional<std::u16string> current = ReadOtherProgramText(field);
-        if (!current) return m_answered = false;
-        separate = !current->empty() && current->back() != u';';
+        std::optional<std::u16string> text = ReadOtherProgramText(field);
+        if (!text) return m_answered = false;
+        current = std::move(*text);
         return true;
     }
 
+    // Old and new recipients end up separated by exactly one ";", whatever the
+    // program: text glued to an address that has no ";" would make one bad
+    // address.
+    static bool NeedsSeparator(const std::u16string& current) {
+        return !current.empty() && current.back() != u';';
+    }
+
+    // A field that holds other text than was meant sends the mail elsewhere,
+    // so the user must hear of it; the log keeps both texts, made readable.
+    void Verify(HWND field, const std::u16string& expected) {
+        if (!m_answered) return;
+        std::optional<std::u16string> now = ReadOtherProgramText(field);
+        if (!now) {
+            m_answered = false;
+            return;
+        }
+        if (*now == expected) return;
+        ++m_report.fieldsDiffering;
+        WRITE_LOGF(u"WriteRecipients field %lld reads \"%s\", written \"%s\" \r\n",
+                   HandleToInt(field), ShowHiddenCharacters(*now), ShowHiddenCharacters(expected));
+    }
+
+    WriteReport& m_report;
     bool m_answered = true;
 };
 
@@ -130,14 +171,14 @@ void WriteFoxmail7(FieldWriter& w, HWND anchor, const ComposeRecipients& lists, 
         f1 = Field(anchor, nullptr, u"TFMZRichEdit");
     }
     if (!f1) return;
-    if (!lists.bcc.empty() && IsWindowVisible(f1))
+    if (!t.bccAddr.empty() && IsWindowVisible(f1))
         WriteFoxmail7Field(w, f1, unicode, lists.bcc, t.bccAddr);
     HWND f2 = Next(f1);
     if (!f2) return;
-    if (!lists.cc.empty()) WriteFoxmail7Field(w, f2, unicode, lists.cc, t.ccAddr);
+    if (!t.ccAddr.empty()) WriteFoxmail7Field(w, f2, unicode, lists.cc, t.ccAddr);
     HWND f3 = Next(f2);
     if (!f3) return;
-    if (!lists.to.empty()) WriteFoxmail7Field(w, f3, unicode, lists.to, t.toAddr);
+    if (!t.toAddr.empty()) WriteFoxmail7Field(w, f3, unicode, lists.to, t.toAddr);
 }
 
 void WriteFlashMail(FieldWriter& w, HWND anchor, const Texts& t) {
@@ -240,25 +281,61 @@ void WriteEnvelope(FieldWriter& w, HWND anchor, ClientKind kind, const Texts& t)
     w.ReplaceAll(bcc, t.bccShow);
 }
 
+// Entries that cannot be written are logged once, as the book holds them.
+int CountLeftOut(const ComposeRecipients& lists) {
+    int n = 0;
+    for (const auto* list : {&lists.to, &lists.cc, &lists.bcc})
+        for (const Recipient& r : *list)
+            if (!IsWritableAddress(r.email)) {
+                ++n;
+                WRITE_LOGF(u"WriteRecipients left out \"%s\" <%s>, not one address \r\n",
+                           ShowHiddenCharacters(r.name), ShowHiddenCharacters(r.email));
+            }
+    return n;
+}
+
 }  // namespace
+
+bool IsWritableName(std::u16string_view name) {
+    for (char16_t c : name)
+        if (IsRecipientSyntax(c) || c == u'@' || c == u'\uFF20' || IsHiddenCharacter(c))
+            return false;
+    return true;
+}
+
+bool IsWritableAddress(std::u16string_view email) {
+    if (email.empty()) return false;
+    for (char16_t c : email)
+        if (IsRecipientSyntax(c) || IsHiddenCharacter(c) || c == u' ' || c == u'\u3000' ||
+            c == u'\u00A0')
+            return false;
+    return true;
+}
 
 std::u16string DisplayText(const std::vector<Recipient>& list, ClientKind kind) {
     std::u16string text;
-    for (const Recipient& r : list) text += DisplayForm(r, kind) + u";";
+    for (const Recipient& r : list)
+        if (IsWritableAddress(r.email)) text += DisplayForm(r, kind) + u";";
     return text;
 }
 
 std::u16string AddressText(const std::vector<Recipient>& list) {
     std::u16string text;
-    for (const Recipient& r : list) text += r.email + u";";
+    for (const Recipient& r : list)
+        if (IsWritableAddress(r.email)) text += r.email + u";";
     return text;
 }
 
-bool WriteRecipients(const ComposeTarget& target, const ComposeRecipients& lists) {
+bool WriteRecipients(const ComposeTarget& target, const ComposeRecipients& lists,
+                     WriteReport* report) {
     const HWND anchor = target.anchor;
     const ClientKind kind = target.kind;
+    WriteReport ignored;
+    WriteReport& out = report ? *report : ignored;
+    out = WriteReport{};
     if (kind == ClientKind::None) return true;
-    FieldWriter writer;
+    out.leftOut = CountLeftOut(lists);
+    FieldWriter writer(out);
     Texts t{DisplayText(lists.to, kind), DisplayText(lists.cc, kind), DisplayText(lists.bcc, kind),
             AddressText(lists.to),       AddressText(lists.cc),       AddressText(lists.bcc)};
     switch (kind) {

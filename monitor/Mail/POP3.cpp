@@ -131,7 +131,17 @@ void CPOP3::Refused(const char16_t* mark) {
     m_errorText = kPop3LoginRefused;
 }
 
+bool IsSendableCredential(std::u16string_view text) {
+    return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
+}
+
 int CPOP3::Authenticate(const char16_t* const marks[4]) {
+    if (!IsSendableCredential(m_user) || !IsSendableCredential(m_password)) {
+        WRITE_LOG(u"user or password holds a line break or NUL, not sent \r\n");
+        m_errorText = kPop3LoginRefused;
+        CloseAll();
+        return 0;
+    }
     const std::u16string commands[2] = {plat::Format(u"USER %s\r\n", m_user),
                                         plat::Format(u"PASS %s\r\n", m_password)};
     for (int step = 0; step < 2; ++step) {

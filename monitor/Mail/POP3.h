@@ -17,6 +17,11 @@
 // other error text stands for a connection problem.
 extern const char16_t kPop3LoginRefused[];  // "登录失败，请检查用户名或密码设置是否正确！"
 
+// False for a user name or password with CR, LF or NUL: sent in a command,
+// it would end the line there and the rest would reach the server as
+// commands of their own.
+bool IsSendableCredential(std::u16string_view text);
+
 class CPOP3 {
 public:
     // Null texts are taken as empty.

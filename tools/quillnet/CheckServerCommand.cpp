@@ -7,11 +7,12 @@
 #include <string>
 
 #include "monitor/Account/AccountFolder.h"
-#include "monitor/Files/Log.h"
-#include "monitor/Text/MailAddress.h"
-#include "monitor/Mail/MailboxMatch.h"
 #include "monitor/Account/LoginSettings.h"
 #include "monitor/Account/SignInCheck.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Mail/MailboxMatch.h"
+#include "monitor/Mail/POP3.h"
+#include "monitor/Text/MailAddress.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
@@ -91,6 +92,13 @@ int CheckServer(const quillnet::Args& given) {
     quillnet::PrintLine(
         plat::Format(u"address: %s: %s", account, address ? u"ok" : u"not a mailbox address"));
     if (!address) {
+        CloseLog();
+        return 1;
+    }
+    if (passwordOutcome == quillnet::kPasswordGiven && !IsSendableCredential(password)) {
+        quillnet::PrintLine(
+            u"password: holds a line break or NUL, which would end the POP3 "
+            u"command; not sent");
         CloseLog();
         return 1;
     }

@@ -26,7 +26,8 @@ struct CommandRegistrar {
     }
 };
 
-// Prints UTF-16 text as UTF-8.
+// Prints UTF-16 text as UTF-8, Print as it is, PrintLine with its hidden
+// characters escaped (ShowHiddenCharacters) and a line end.
 void Print(const std::u16string& text);
 void PrintLine(const std::u16string& text);
 std::u16string Wide(const std::string& utf8);

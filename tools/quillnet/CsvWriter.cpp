@@ -43,10 +43,21 @@ std::string Record(const std::vector<std::u16string>& fields) {
     return out + "\r\n";
 }
 
+// A spreadsheet takes a cell that starts with one of these for a formula
+// (full-width forms included, as Chinese input gives them), which a name
+// from the server could use to run commands or send data away.
+bool StartsLikeAFormula(std::u16string_view text) {
+    return !text.empty() &&
+           std::u16string_view(u"=+-@\t\r\uFF1D\uFF0B\uFF0D\uFF20").find(text.front()) !=
+               std::u16string_view::npos;
+}
+
 }  // namespace
 
 std::string CsvField(std::u16string_view text) {
-    const std::string utf8 = plat::Utf16ToUtf8(text);
+    std::string utf8 = plat::Utf16ToUtf8(text);
+    // The usual guard: an apostrophe in front makes the cell text.
+    if (StartsLikeAFormula(text)) utf8.insert(0, 1, '\'');
     if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
     std::string out = "\"";
     for (const char c : utf8) {

@@ -13,4 +13,7 @@ std::string CsvHeader();
 std::string CsvRecordOf(const ExportContact& contact);
 
 // A field as RFC 4180 writes it: as it is, or quoted with its quotes doubled.
+// A text that starts with "=", "+", "-", "@", a tab or a carriage return (or
+// the full-width "＝", "＋", "－", "＠") gets an apostrophe in front, so that
+// a spreadsheet shows it rather than running it as a formula.
 std::string CsvField(std::u16string_view text);

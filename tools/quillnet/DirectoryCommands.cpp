@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "monitor/AddressBook/ContactDirectory.h"
+#include "monitor/Text/VisibleText.h"
 #include "platform/File.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "tools/quillnet/AccountBook.h"
 #include "tools/quillnet/Command.h"
 #include "tools/quillnet/JsonOutput.h"
 
@@ -70,16 +72,18 @@ void PrintRows(const std::vector<ContactRow>& rows) {
     const int limits[4] = {20, 40, 24, 30};
     int widths[4];
     for (int k = 0; k < 4; ++k) widths[k] = TextWidth(headers[k]);
+    // Escaped before they are measured, so the columns stay aligned.
     auto cells = [](const ContactRow& r) {
-        return std::array<std::u16string_view, 4>{r.record->name, r.record->email,
-                                                  *r.department, *r.company};
+        return std::array<std::u16string, 4>{
+            ShowHiddenCharacters(r.record->name), ShowHiddenCharacters(r.record->email),
+            ShowHiddenCharacters(*r.department), ShowHiddenCharacters(*r.company)};
     };
     for (const ContactRow& r : rows) {
         auto c = cells(r);
         for (int k = 0; k < 4; ++k)
             widths[k] = std::max(widths[k], std::min(limits[k], TextWidth(c[size_t(k)])));
     }
-    auto line = [&](const std::u16string_view* texts) {
+    auto line = [&](const std::u16string* texts) {
         std::u16string out;
         for (int k = 0; k < 4; ++k) {
             std::u16string cell = Fit(texts[k], widths[k]);
@@ -87,8 +91,7 @@ void PrintRows(const std::vector<ContactRow>& rows) {
         }
         quillnet::PrintLine(out);
     };
-    const std::u16string_view head[4] = {headers[0], headers[1], headers[2], headers[3]};
-    line(head);
+    line(headers);
     for (const ContactRow& r : rows) line(cells(r).data());
 }
 
@@ -128,12 +131,8 @@ Options ParseOptions(const quillnet::Args& args, bool search) {
 // The directory of an account that has signed in here; null, with a message,
 // for one that has no address book.
 bool OpenDirectory(const std::string& account, std::unique_ptr<CContactDirectory>& dir) {
-    std::u16string path = AddressDbPathOf(quillnet::Wide(account));
-    if (!plat::FileExists(path)) {
-        std::fprintf(stderr, "quillnet: %s has no address book here (sign in first)\n",
-                     account.c_str());
-        return false;
-    }
+    std::u16string path;
+    if (!quillnet::FindAccountBook(account, path)) return false;
     dir = std::make_unique<CContactDirectory>(path);
     dir->LoadGroupTrees();
     return true;

@@ -10,6 +10,7 @@
 #include "platform/Console.h"
 #include "platform/File.h"
 #include "platform/Text.h"
+#include "tools/quillnet/AccountBook.h"
 #include "tools/quillnet/Command.h"
 #include "tools/quillnet/CsvWriter.h"
 #include "tools/quillnet/ExportBook.h"
@@ -115,12 +116,8 @@ private:
 int Export(const quillnet::Args& args) {
     Options o;
     if (const int usage = Parse(args, o)) return usage;
-    const std::u16string db = AddressDbPathOf(quillnet::Wide(o.account));
-    if (!plat::FileExists(db)) {
-        std::fprintf(stderr, "quillnet: %s has no address book here (sign in first)\n",
-                     o.account.c_str());
-        return 1;
-    }
+    std::u16string db;
+    if (!quillnet::FindAccountBook(o.account, db)) return 1;
     std::vector<ExportContact> contacts;
     if (!ReadExportBook(db, o.books, contacts)) {
         std::fprintf(stderr, "quillnet export: cannot read %s\n", plat::Utf16ToUtf8(db).c_str());

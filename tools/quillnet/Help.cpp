@@ -130,7 +130,10 @@ const std::vector<CommandHelp>& Texts() {
           {"--private", "exports the private book only (without either: both, private first)."},
           {"--format vcard|csv",
            "vcard: vCard 4.0 (RFC 6350); csv: comma-separated values (RFC 4180), UTF-8 with a "
-           "header row."},
+           "header row. A CSV cell that would start with =, +, -, @, a tab or a carriage return "
+           "(or a full-width =, +, - or @) starts with an apostrophe, so that a spreadsheet "
+           "shows it as text instead of running it as a formula; a phone number +86... is "
+           "written '+86...."},
           {"--out FILE",
            "writes to FILE instead of standard output, with a progress bar on a terminal."}}},
     };

@@ -7,17 +7,18 @@
 #include <string>
 
 #include "monitor/Account/AccountFolder.h"
-#include "monitor/AddressBookSync/AddressSync.h"
-#include "monitor/AddressBookSync/HeadlessSync.h"
-#include "monitor/AddressBookSync/Thread.h"
-#include "monitor/Store/AddressDbLock.h"
-#include "monitor/Files/Log.h"
-#include "monitor/Mail/MailboxMatch.h"
-#include "monitor/Store/Sqlite.h"
 #include "monitor/Account/LoginSettings.h"
 #include "monitor/Account/SavedPassword.h"
 #include "monitor/Account/SavedLogins.h"
 #include "monitor/Account/SignInCheck.h"
+#include "monitor/AddressBookSync/AddressSync.h"
+#include "monitor/AddressBookSync/HeadlessSync.h"
+#include "monitor/AddressBookSync/Thread.h"
+#include "monitor/Files/Log.h"
+#include "monitor/Mail/MailboxMatch.h"
+#include "monitor/Store/AddressDbLock.h"
+#include "monitor/Store/Sqlite.h"
+#include "monitor/Text/VisibleText.h"
 #include "platform/Console.h"
 #include "platform/File.h"
 #include "platform/Format.h"
@@ -66,7 +67,8 @@ public:
         const int filled = percent * kBarWidth / 100;
         std::u16string bar =
             std::u16string(size_t(filled), u'#') + std::u16string(size_t(kBarWidth - filled), u'-');
-        quillnet::Print(plat::Format(u"\r\x1b[K%s [%s] %3d%%", status, bar, percent));
+        quillnet::Print(
+            plat::Format(u"\r\x1b[K%s [%s] %3d%%", ShowHiddenCharacters(status), bar, percent));
         std::fflush(stdout);
         m_lineOpen = true;
         (void)visible;

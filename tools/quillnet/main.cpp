@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "monitor/Text/VisibleText.h"
 #include "platform/Console.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -22,8 +23,10 @@ void Print(const std::u16string& text) {
     std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
+// Lines carry names and server texts: their control characters are shown as
+// escapes rather than acted on by the terminal, and make no lines of their own.
 void PrintLine(const std::u16string& text) {
-    Print(text);
+    Print(ShowHiddenCharacters(text));
     std::fputc('\n', stdout);
 }
 

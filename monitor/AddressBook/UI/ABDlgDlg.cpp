@@ -13,6 +13,7 @@
 #include "monitor/Controls/BubbleTipDlg.h"
 #include "monitor/Controls/MsgBoxDlg.h"
 #include "monitor/Controls/SkinDrawing.h"
+#include "monitor/Text/VisibleText.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
 #include "platform/ProcessStart.h"
@@ -101,6 +102,7 @@ CABDlgDlg::CABDlgDlg(CMonitorLink& monitor) : CExDialog(kTemplateId), m_monitor(
 
 CABDlgDlg::~CABDlgDlg() {
     if (m_updateTip) m_updateTip->Close();  // it would clear a pointer in here
+    if (m_writeTip) m_writeTip->Close();
     m_card.reset();
     m_confirmBox.reset();
     if (GetSafeHwnd()) DestroyWindow();
@@ -167,7 +169,7 @@ void CABDlgDlg::LoadTrees() {
     for (size_t i = 0; i < trees.nodes.size(); ++i) {
         const GroupNode& n = trees.nodes[i];
         HTREEITEM parent = n.parent >= 0 ? m_treeItems[size_t(n.parent)] : TVI_ROOT;
-        const std::u16string& name = n.record.name;
+        const std::u16string name = ShowHiddenCharacters(n.record.name);
         m_treeItems.push_back(m_groupTree.InsertItem(name, parent, uintptr_t(i) + 1));
     }
     for (size_t i = 0; i < trees.nodes.size(); ++i)
@@ -631,7 +633,8 @@ void CABDlgDlg::RefillRecipientList(RecipientField f) {
     CTreeCtrlEx& list = m_lists[size_t(f)];
     list.DeleteAllItems();
     for (const ContactRecord& c : m_recipients.List(f))
-        list.InsertItem(kFields[f].nodeText, c.name, c.email);
+        list.InsertItem(kFields[f].nodeText, ShowHiddenCharacters(c.name),
+                        ShowHiddenCharacters(c.email));
     list.Redraw();
 }
 
@@ -809,11 +812,13 @@ void CABDlgDlg::OnConfirm() {
     if (m_guard.StillValid()) {
         // A write that fails goes the way of a vanished compose window: the
         // log says so and the book hides as after any "确定".
-        if (!WriteRecipients(m_target, m_recipients.ForWriter()))
+        WriteReport report;
+        if (!WriteRecipients(m_target, m_recipients.ForWriter(), &report))
             WRITE_LOGF(u"OnBnClickedOk compose window %lld does not answer, writing stopped \r\n",
                        HandleToInt(m_target.anchor));
         else if (m_target.kind != ClientKind::None)
             RememberSent();
+        if (!report.Clean()) ShowWriteTip(report);
     } else if (m_target.kind != ClientKind::None) {
         WRITE_LOGF(u"OnBnClickedOk compose window %lld is gone, nothing written \r\n",
                    HandleToInt(m_target.anchor));
@@ -833,12 +838,26 @@ void CABDlgDlg::CloseCard() { m_card.reset(); }
 void CABDlgDlg::CloseConfirmBox() { m_confirmBox.reset(); }
 
 void CABDlgDlg::ShowUpdateTip(bool started) {
-    if (m_updateTip) m_updateTip->Close();
-    auto* tip = new CBubbleTipDlg(m_hWnd, -1, &m_updateTip);
-    tip->SetTitle(u"检查更新");
-    tip->SetText(started ? u"已启动更新程序，正在检查新版本。" : u"无法启动更新程序。");
+    ShowTip(m_updateTip, u"检查更新",
+            started ? u"已启动更新程序，正在检查新版本。" : u"无法启动更新程序。");
+}
+
+void CABDlgDlg::ShowWriteTip(const WriteReport& report) {
+    std::u16string text;
+    if (report.leftOut > 0)
+        text += plat::Format(u"%d 个收件人的地址含有不能写入的字符，未写入。", report.leftOut);
+    if (report.fieldsDiffering > 0) text += u"收件人栏中的内容与所选的不一致，请发送前检查收件人。";
+    ShowTip(m_writeTip, u"写入收件人", text);
+}
+
+// The tip stays after the book hides: it sits at the corner of the work area.
+void CABDlgDlg::ShowTip(CBubbleTipDlg*& slot, const char16_t* title, const std::u16string& text) {
+    if (slot) slot->Close();
+    auto* tip = new CBubbleTipDlg(m_hWnd, -1, &slot);
+    tip->SetTitle(title);
+    tip->SetText(text);
     if (tip->Create())
-        m_updateTip = tip;
+        slot = tip;
     else
         delete tip;
 }

@@ -101,6 +101,7 @@ public:
     CCardSetupDlg* Card() const { return m_card.get(); }
     CMsgBoxDlg* ConfirmBox() const { return m_confirmBox.get(); }
     CBubbleTipDlg* UpdateTip() const { return m_updateTip; }
+    CBubbleTipDlg* WriteTip() const { return m_writeTip; }
     // "还原(&R)" and "最小化(&N)" above the dialog's own items; the desktop
     // draws no system menu, so the window keeps it.
     const std::vector<SystemMenuItem>& SystemMenu() const { return m_systemMenu; }
@@ -170,6 +171,9 @@ private:
     void RaiseOwnedWindows();
     // After "检查更新": whether the updater was started.
     void ShowUpdateTip(bool started);
+    // After "确定" left recipients out or a field does not read as written.
+    void ShowWriteTip(const WriteReport& report);
+    void ShowTip(CBubbleTipDlg*& slot, const char16_t* title, const std::u16string& text);
     plat::POINT CursorOrBelow(int elementId) const;
 
     CMonitorLink& m_monitor;
@@ -201,4 +205,5 @@ private:
     std::unique_ptr<CCardSetupDlg> m_card;
     std::unique_ptr<CMsgBoxDlg> m_confirmBox;
     CBubbleTipDlg* m_updateTip = nullptr;  // deletes itself with its window
+    CBubbleTipDlg* m_writeTip = nullptr;   // likewise
 };

@@ -1,6 +1,7 @@
 #include "monitor/AddressBook/UI/ContactListCtrl.h"
 
 #include "monitor/Controls/SkinDrawing.h"
+#include "monitor/Text/VisibleText.h"
 
 using namespace plat;
 
@@ -22,18 +23,20 @@ std::vector<const ListedContact*> CContactListCtrl::SelectedRecords() const {
     return out;
 }
 
+// A zero-width or direction character would make one contact look like
+// another, so what the book holds is shown with them spelled out.
 std::u16string CContactListCtrl::CellText(int row, int column) const {
     if (row < 0 || row >= RowCount()) return {};
     const ContactRow& r = (*m_rows)[size_t(row)];
     switch (column) {
         case 0:
-            return std::u16string(r.record->name);
+            return ShowHiddenCharacters(r.record->name);
         case 1:
-            return std::u16string(r.record->email);
+            return ShowHiddenCharacters(r.record->email);
         case 2:
-            return *r.department;
+            return ShowHiddenCharacters(*r.department);
         case 3:
-            return *r.company;
+            return ShowHiddenCharacters(*r.company);
         default:
             return {};
     }
@@ -45,15 +48,16 @@ void CContactListCtrl::DrawRow(Canvas& dc, int row, const RECT& r, bool selected
     else if (hot)
         dc.FillSolidRect(r, kSkinHoverColour);
     dc.FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, RGB(238, 241, 245));
-    const ContactRow& data = (*m_rows)[size_t(row)];
-    const std::u16string_view cells[] = {data.record->name, data.record->email, *data.department,
-                                         *data.company};
-    const COLORREF colour = IsEnabled() && !data.gone ? kWidgetTextColour : kWidgetGreyText;
+    // A person no longer in either book (the recent node) is drawn grey.
+    const bool gone = (*m_rows)[size_t(row)].gone;
+    const COLORREF colour = IsEnabled() && !gone ? kWidgetTextColour : kWidgetGreyText;
     CHeaderCtrlCl& header = Header();
     for (int col = 0; col < header.GetItemCount() && col < 4; ++col) {
         RECT cell = CellRect(col, r);
-        if (cell.right <= cell.left || cells[col].empty()) continue;
-        dc.DrawText(cells[col], cell,
+        if (cell.right <= cell.left) continue;
+        const std::u16string text = CellText(row, col);
+        if (text.empty()) continue;
+        dc.DrawText(text, cell,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, m_font,
                     colour);
     }

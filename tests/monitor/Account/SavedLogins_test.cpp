@@ -72,11 +72,43 @@ TEST(AccountFolder, RefusesAccountsThatNameAnotherFolder) {
         {u"wang@quillnet.test..", false},
         {u"wang@quillnet.test\ttab", false},
         {u"", false},
+        // Names Windows would change or refuse as a folder, refused on every system.
+        {u"wang@quillnet.test.", false},
+        {u"wang@quillnet.test ", false},
+        {u"con.x@quillnet.test", false},
+        {u"NUL.x@quillnet.test", false},
+        {u"com1.z@quillnet.test", false},
+        {u"lpt9.x@quillnet.test", false},
+        {u"lpt9@quillnet.test", true},  // the part before the first dot is "lpt9@quillnet"
+        {u"aux .x@quillnet.test", false},
+        {u"conx@quillnet.test", true},
+        {u"com10@quillnet.test", true},
+        {u"x.con@quillnet.test", true},
+        {u"wang@quillnet.test:stream", false},
+        {u"wang<@quillnet.test", false},
+        {u"wang>@quillnet.test", false},
+        {u"wang\"@quillnet.test", false},
+        {u"wang|@quillnet.test", false},
+        {u"wang?@quillnet.test", false},
+        {u"wang*@quillnet.test", false},
+        {u"x@corp.test&share=1&mailbox=boss@corp.test", false},
+        {u"x@corp.test=1", false},
+        {u"x@corp.test%26", false},
+        {u"x@corp.test+1", false},
+        {u"x@corp.test#1", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsSafeAccountName(c.account), c.safe) << plat::Utf16ToUtf8(c.account);
         EXPECT_EQ(AccountFolderPath(c.account).empty(), !c.safe);
+        EXPECT_EQ(AccountDbPath(c.account).empty(), !c.safe);
     }
+}
+
+TEST(AccountFolder, AccountsThatDifferOnlyInCaseShareOneFolderOnEverySystem) {
+    const std::u16string folder = AccountFolderPath(u"wang@quillnet.test");
+    EXPECT_EQ(AccountFolderPath(u"WANG@QuillNet.TEST"), folder);
+    EXPECT_EQ(AccountDbPath(u"Wang@quillnet.test"), plat::JoinPath(folder, u"Address.db"));
+    EXPECT_EQ(plat::FileNameOf(folder), u"wang@quillnet.test");
 }
 
 class SavedLoginsTest : public ::testing::Test {

@@ -176,6 +176,23 @@ TEST_F(SignInCheckTest, EachStopShowsItsMessageAndEnablesTheWindowAgain) {
          kSignInBadAddressText},
         {"dots", "", u"wang..li@quillnet.test", kPassword, false, false, kSignInBadAddress,
          kSignInBadAddressText},
+        // Folders Windows would rename or take for a device.
+        {"trailing dot", "", u"wang@quillnet.test.", kPassword, false, false, kSignInBadAddress,
+         kSignInBadAddressText},
+        {"trailing blank", "", u"wang@quillnet.test ", kPassword, false, false, kSignInBadAddress,
+         kSignInBadAddressText},
+        {"device", "", u"con.x@quillnet.test", kPassword, false, false, kSignInBadAddress,
+         kSignInBadAddressText},
+        {"pipe", "", u"wang@quillnet.test|x", kPassword, false, false, kSignInBadAddress,
+         kSignInBadAddressText},
+        // The web requests carry the account unencoded.
+        {"parameters", "", u"wang@quillnet.test&share=1&mailbox=li@quillnet.test", kPassword, false,
+         false, kSignInBadAddress, kSignInBadAddressText},
+        // A line break would end the POP3 command: the rest would be commands of its own.
+        {"password with CR LF", "", kAccount, u"Secret-42\r\nDELE 1", false, false,
+         kSignInBadPassword, kSignInBadPasswordText},
+        {"password with NUL", "", kAccount, std::u16string(u"Secret-42\0x", 11), false, false,
+         kSignInBadPassword, kSignInBadPasswordText},
         {"refused", "", kAccount, kPassword, true, false, kSignInNoConnection,
          kSignInNoConnectionText},
         {"unknown", "", kAccount, kPassword, false, true, kSignInNoConnection,
@@ -198,6 +215,15 @@ TEST_F(SignInCheckTest, EachStopShowsItsMessageAndEnablesTheWindowAgain) {
         EXPECT_FALSE(Saved(c.account).found);
         EXPECT_EQ(Last(u"USERNAME"), u"");
     }
+}
+
+TEST_F(SignInCheckTest, NoLoginIsSavedWhenTheAccountsBookCannotBeStored) {
+    // A file where the accounts' folder should be: no folder can be made in it.
+    ASSERT_TRUE(plat::DeleteTree(m_folder.Join(u"account")));
+    ASSERT_TRUE(plat::WriteFile(m_folder.Join(u"account"), "not a folder"));
+    ExpectStopped(SignIn(kAccount, kPassword), kSignInNoFolder, kSignInNoFolderText);
+    EXPECT_FALSE(Saved(kAccount).found);
+    EXPECT_EQ(Last(u"USERNAME"), u"");
 }
 
 TEST_F(SignInCheckTest, AGreetingThatRanOutOfTimeIsATimeOut) {

@@ -72,15 +72,16 @@ TEST_F(DirectoryTest, TreesInInsertionOrderWithTheirTopNodes) {
     const GroupTrees& t = dir.Trees();
     Strings order;
     for (const GroupNode& n : t.nodes) order.push_back(N(n.record.name));
-    // Shallowest first, id order within a depth; the orphan and its child are
-    // not shown.
-    EXPECT_EQ(order, (Strings{"私有通讯录", "家人", "同事", "老同事", "公司共享通讯录", "云帆科技",
-                              "上海公司", "", "研发中心", "销售部", "部门X", "存储组"}));
+    // Shallowest first, id order within a depth; the orphan and its child
+    // come last, below the book's top.
+    EXPECT_EQ(order,
+              (Strings{"私有通讯录", "家人", "同事", "老同事", "公司共享通讯录", "云帆科技",
+                       "上海公司", "", "研发中心", "销售部", "部门X", "存储组", "孤儿", "孤儿子"}));
     ASSERT_EQ(t.topLevel, (std::vector<int>{t.privateTop, t.sharedTop}));
     EXPECT_EQ(NodeName(t.privateTop), "私有通讯录");
     EXPECT_EQ(NodeName(t.sharedTop), "公司共享通讯录");
-    EXPECT_EQ(Node(7, true), -1);
-    EXPECT_EQ(Node(8, true), -1);
+    EXPECT_EQ(t.nodes.at(size_t(Node(7, true))).parent, t.sharedTop);
+    EXPECT_EQ(t.nodes.at(size_t(Node(8, true))).parent, Node(7, true));
     for (size_t i = 0; i < t.nodes.size(); ++i) {
         const GroupNode& n = t.nodes[i];
         bool top = n.parent < 0;
@@ -105,8 +106,8 @@ TEST_F(DirectoryTest, NameMapsAndCompanies) {
     EXPECT_EQ(N(t.sharedNames.at(7)), "孤儿") << "every row is named, shown or not";
     std::map<int, std::string> companies;
     for (const auto& [id, name] : t.companies) companies[id] = N(name);
-    EXPECT_EQ(companies,
-              (std::map<int, std::string>{{3, "云帆科技"}, {4, "云帆科技"}, {6, "上海公司"}}));
+    EXPECT_EQ(companies, (std::map<int, std::string>{
+                             {3, "云帆科技"}, {4, "云帆科技"}, {6, "上海公司"}, {8, "孤儿"}}));
     EXPECT_TRUE(t.nodes.at(size_t(Node(2, true))).company);
     EXPECT_TRUE(t.nodes.at(size_t(Node(9, true))).company);
     EXPECT_FALSE(t.nodes.at(size_t(Node(3, true))).company);
@@ -270,6 +271,51 @@ TEST_F(DirectoryTest, EndingTheSearchGoesBackToTheGroup) {
     EXPECT_EQ(Names(), group);
     EXPECT_NE(folder.LogUtf8().find("OnBnClickedBtnClearSearchKey AddCardtoList \r\n"),
               std::string::npos);
+}
+
+// Groups a server or another user stored in shapes the depth order does not
+// reach still get their nodes, and their contacts their lists.
+TEST_F(DirectoryTest, GroupsOutsideTheDepthOrderAreShownBelowTheirParentOrTheBooksTop) {
+    ExecSql(db, R"SQL(
+DELETE FROM contact_group_share; DELETE FROM contact_share;
+INSERT INTO contact_group_share VALUES
+  (1,0,'公司共享通讯录',4,0), (2,1,'Sales',4,1),
+  (20,20,'Self',4,0),                       -- its own parent
+  (30,31,'CycleA',4,0), (31,30,'CycleB',4,0), (32,31,'BelowCycle',4,0),
+  (40,41,'ChildFirst',4,0), (41,2,'ParentLater',4,2),
+  (50,2,'NegativeDepth',4,-3),
+  (60,77,'Orphan',4,5);
+INSERT INTO contact_share (cg_id,name,email,mobile,sortid) VALUES
+  (20,'In self','self@x.cn','',0), (31,'In cycle','cycle@x.cn','',0),
+  (32,'Below cycle','below@x.cn','',0), (40,'In child','child@x.cn','',0);
+)SQL");
+    dir.LoadGroupTrees();
+    const GroupTrees& t = dir.Trees();
+    auto parentOf = [&](int id) {
+        const int node = Node(id, true);
+        EXPECT_GE(node, 0) << id;
+        return node < 0 ? -9 : t.nodes.at(size_t(node)).parent;
+    };
+    EXPECT_EQ(parentOf(20), t.sharedTop);
+    EXPECT_EQ(parentOf(41), Node(2, true));
+    EXPECT_EQ(parentOf(40), Node(41, true));
+    EXPECT_EQ(parentOf(50), Node(2, true));
+    EXPECT_EQ(parentOf(60), t.sharedTop);
+    // One group of the cycle goes below the top, the other below it.
+    const int a = parentOf(30), b = parentOf(31);
+    EXPECT_TRUE((a == t.sharedTop && b == Node(30, true)) ||
+                (b == t.sharedTop && a == Node(31, true)))
+        << a << " " << b;
+    EXPECT_EQ(parentOf(32), Node(31, true));
+    EXPECT_EQ(t.topLevel, (std::vector<int>{t.privateTop, t.sharedTop}));
+    // Every group once (four private ones), and its contacts reached through the tree.
+    EXPECT_EQ(t.nodes.size(), 4u + 10u);
+    std::vector<ContactRecord> members;
+    dir.LoadGroupMembers(t.sharedTop, members);
+    Strings names;
+    for (const ContactRecord& c : members) names.push_back(N(c.name));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Strings{"Below cycle", "In child", "In cycle", "In self"}));
 }
 
 TEST_F(DirectoryTest, WithoutAPrivateTopGroupNothingIsSelected) {

@@ -105,6 +105,21 @@ TEST_F(AddressSyncTest, AnEmptyWebHostBecomesTheMailHostOfTheDomainForTheWholeCh
     EXPECT_EQ(noDomain.calls.at(0).host, u"mail.");
 }
 
+TEST_F(AddressSyncTest, AnAccountThatWouldAddRequestParametersSendsNothing) {
+    windows.SetLoginWindowOpen(true);
+    for (const char16_t* account :
+         {u"x@corp.cn&share=1&mailbox=boss@corp.cn", u"x@corp.cn=1", u"x@corp.cn%26a",
+          u"x@corp.cn+a", u"x@corp.cn#a", u"../x@corp.cn"}) {
+        CaughtSync hostile(windows);
+        hostile.SetSignInValues({account, u"pw", u"127.0.0.1", u""});
+        hostile.SyncPersonal();
+        EXPECT_TRUE(hostile.calls.empty()) << plat::Utf16ToUtf8(hostile.calls.at(0).body);
+    }
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(windows.BubbleTips().size(), 6u);
+    EXPECT_FALSE(windows.SignedIn());
+}
+
 TEST_F(AddressSyncTest, SettingsGiveHostAndPort) {
     sync.SetSignInValues({kAccount, u"pw", u"127.0.0.1", u" 8080x"});
     sync.SyncPersonal();
@@ -170,6 +185,25 @@ TEST_F(AddressSyncTest, TheShareCallCarriesTheStampAndTheEndSignsIn) {
     EXPECT_TRUE(windows.SignedIn());
     EXPECT_FALSE(windows.LoginWindowOpen());
     EXPECT_FALSE(plat::IsWindowVisible(windows.ProgressWindow().Handle()));
+}
+
+TEST_F(AddressSyncTest, RowsLeftOutOfBothBooksAreToldWhenTheChainEnds) {
+    sync.SetSignInValues({kAccount, u"pw", u"127.0.0.1", u""});
+    windows.SetLoginWindowOpen(true);
+    sync.OnSyncEvent(2, EVENT_SELF);
+    EXPECT_TRUE(windows.BubbleTips().empty());
+    sync.OnSyncEvent(5, EVENT_SHARE);
+    EXPECT_EQ(sync.RowsLeftOut(), 7u);
+    EXPECT_EQ(
+        windows.BubbleTips(),
+        std::vector<std::u16string>{u"通讯录中有 7 条记录未能保存或不属于任何分组，详见日志。"});
+    EXPECT_TRUE(windows.SignedIn());
+
+    // The next chain counts afresh; a book with nothing left out tells nothing.
+    sync.OnSyncEvent(0, EVENT_SELF);
+    sync.OnSyncEvent(0, EVENT_SHARE);
+    EXPECT_EQ(sync.RowsLeftOut(), 0u);
+    EXPECT_EQ(windows.BubbleTips().size(), 1u);
 }
 
 TEST_F(AddressSyncTest, FailuresGoToAtMostTenBubbleTips) {

@@ -215,6 +215,8 @@ TEST_P(SyncChainTest, ASignInFillsTheAddressBook) {
     EXPECT_EQ(Rows(db, "SELECT nm,vl FROM web_sync ORDER BY nm"),
               (Strings{"personaltime|1700000500", "sharetime|1717200000"}));
     EXPECT_EQ(ServerType(), GetParam());
+    // That fixed group is in no tree: its contact is counted as left out.
+    EXPECT_EQ(sync.RowsLeftOut(), GetParam() == 1 ? 0u : 1u);
 }
 
 // For the last account a POP3 server that cannot be reached does not stop the
@@ -344,6 +346,20 @@ TEST_P(SyncChainTest, OutcomesOfEachStep) {
          "json 解析错误",
          "",
          "0"},
+        // Replies that carry no book fail with their reason; the stamp stays.
+        {R"({"body": "{\"ret\":0,\"data\":{\"groups\":null,\"addresses\":null}}",)"
+         R"( "on": ["share"]})",
+         CHeadlessSync::kFailed,
+         {"personal", "check", "share"},
+         "服务器返回的通讯录格式错误（groups），请稍后重新同步！",
+         "",
+         "0"},
+        {R"({"body": "{\"ret\":0,\"data\":[]}", "on": ["personal"]})",
+         CHeadlessSync::kFailed,
+         {"personal"},
+         "服务器返回的通讯录格式错误（data），请稍后重新同步！",
+         "",
+         "0"},
         {R"({"unbalanced": true, "on": ["share"]})",
          CHeadlessSync::kFailed,
          {"personal", "check", "share"},
@@ -364,7 +380,10 @@ TEST_P(SyncChainTest, OutcomesOfEachStep) {
             EXPECT_EQ(N(windows.BubbleTips().back()), c.tip);
             EXPECT_EQ(windows.LoginEnableCount(), 1) << "the login window can be used again";
         } else {
-            EXPECT_EQ(windows.BubbleTips().size(), tips);
+            // The older server's second id space files 李娜 in a group the
+            // book does not have: the user is told once the shared book is in.
+            const size_t told = GetParam() == 0 && c.outcome == CHeadlessSync::kSignedIn ? 1 : 0;
+            EXPECT_EQ(windows.BubbleTips().size(), tips + told);
             EXPECT_FALSE(windows.LoginWindowOpen());
         }
         if (*c.status) {

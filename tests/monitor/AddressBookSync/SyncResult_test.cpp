@@ -214,6 +214,75 @@ TEST_F(SyncCallbacksTest, TheSharedBookAndItsStampAreStoredTogether) {
     EXPECT_EQ(Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'"), Strings{"1717200123"});
 }
 
+// A reply that carries no book is a failure with its reason: storing nothing
+// and going on would move the shared stamp, and the next sync would not
+// fetch the book again.
+TEST_F(SyncCallbacksTest, AReplyWithoutABookFailsAndKeepsTheBookAndItsStamp) {
+    auto call = Call(R"({"ret":0,"data":{"groups":[{"group_id":5,"name":"G"}],)"
+                     R"("addresses":[{"name":"old","dep":5}]}})");
+    std::static_pointer_cast<CSyncContext>(call->m_context)->shareStamp = 1717200123;
+    CallBackSyncShare(call.get());
+    ASSERT_EQ(Got(), Strings{"2 0"});
+    call = Call(R"({"ret":0,"data":{"addresses":[{"name":"mine","groupIds":[5]}]}})");
+    CallBackSyncPersonal(call.get());
+    ASSERT_EQ(Got(), Strings{"3 0"});
+
+    struct Case {
+        const char* data;
+        const char* fault;
+    } kCases[] = {
+        {R"("none")", "data"},
+        {"[]", "data"},
+        {"null", "data"},
+        {"{}", "data"},
+        {R"({"groups":null,"addresses":null})", "groups"},
+        {R"({"groups":[],"addresses":null})", "addresses"},
+        {R"({"groups":"[]","addresses":[]})", "groups"},
+        {R"({"addresses":{"name":"x"}})", "addresses"},
+        {R"({"addresses":7})", "addresses"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.data);
+        const std::string reply = std::string(R"({"ret":0,"msg":"","data":)") + c.data + "}";
+        const std::string expected =
+            std::string("4 服务器返回的通讯录格式错误（") + c.fault + "），请稍后重新同步！";
+        call = Call(reply.c_str());
+        std::static_pointer_cast<CSyncContext>(call->m_context)->shareStamp = 1717300000;
+        CallBackSyncShare(call.get());
+        EXPECT_EQ(Got(), Strings{expected});
+        call = Call(reply.c_str());
+        CallBackSyncPersonal(call.get());
+        EXPECT_EQ(Got(), Strings{expected});
+    }
+    EXPECT_EQ(Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'"), Strings{"1717200123"});
+    EXPECT_EQ(Rows(db, "SELECT name FROM contact_share"), Strings{"old"});
+    EXPECT_EQ(Rows(db, "SELECT name FROM contact_group_share WHERE id > 1"), Strings{"G"});
+    EXPECT_EQ(Rows(db, "SELECT name FROM contact_self"), Strings{"mine"});
+    EXPECT_TRUE(Logged("reply holds no address book: groups"));
+}
+
+// Rows the tables refuse, and contacts of no group in the book, are counted
+// with the event that ends the download, for the user to hear of.
+TEST_F(SyncCallbacksTest, RowsLeftOutGoWithTheEvent) {
+    auto call =
+        Call(R"({"ret":0,"data":{"groups":[)"
+             R"({"group_id":5,"parent_group_id":0,"name":"A"},)"
+             R"({"group_id":5,"parent_group_id":0,"name":"A again"},)"
+             R"({"group_id":1000000000,"name":"second space"}],)"
+             R"("addresses":[{"name":"in A","groupIds":[5]},{"name":"lost","groupIds":[9]}]}})");
+    CallBackSyncPersonal(call.get());
+    // The duplicate and the group of the second id space are not stored;
+    // "lost" is stored in a group the book does not have.
+    EXPECT_EQ(Got(), Strings{"3 3"});
+    EXPECT_EQ(Rows(db, "SELECT name FROM contact_group_self WHERE id > 1"), Strings{"A"});
+    EXPECT_TRUE(Logged("contact_self: 2 rows not stored, 1 contacts in no group"));
+
+    call = Call(R"({"ret":0,"data":{"groups":[{"group_id":2,"parent_group_id":0,"name":"B"}],)"
+                R"("addresses":[{"name":"b","dep":2}]}})");
+    CallBackSyncShare(call.get());
+    EXPECT_EQ(Got(), Strings{"2 0"});
+}
+
 TEST_F(SyncCallbacksTest, CancelBeforeAndDuringADownload) {
     const char reply[] = R"({"ret":0,"data":{"addresses":[{"name":"new"}]}})";
     auto call = Call(reply);

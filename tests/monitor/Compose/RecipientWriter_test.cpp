@@ -2,6 +2,7 @@
 #include "support/DetectTestSupport.h"
 #include "monitor/Compose/RecipientWriter.h"
 #include "support/fixtures/ComposeThread.h"
+#include "platform/window/sim/Edit.h"
 
 using namespace plat;
 using mailprog::ComposeOptions;
@@ -334,4 +335,128 @@ TEST_F(DetectTest, AStalledComposeWindowFailsTheWriteAtTheFirstSendAndGetsNothin
         compose.Resume();
         for (HWND field : {w.to, w.cc, w.bcc}) EXPECT_EQ(GetWindowText(field), u"");
     }
+}
+
+namespace {
+
+// The entry every hostile one sits beside: it must arrive unchanged after it.
+const Recipient kLiAfter{u"李四", u"li@corvane.cn"};
+
+// What a field of the kind holds after one entry written bare and kLiAfter.
+std::u16string BareThenLi(int kind, const std::u16string& address) {
+    if (kind == 1) return address + u";li@corvane.cn;";
+    if (kind == 2) return address + u";\"李四\"<li@corvane.cn>;";
+    return address + u";李四<li@corvane.cn>;";
+}
+
+// An envelope field that keeps only what stands before the first "<" of each
+// insertion, as a program that resolves names as they come might.
+class ResolvingField : public plat::Window {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        std::u16string kept;
+        if (message == EM_REPLACESEL && lParam) {
+            kept = reinterpret_cast<const char16_t*>(lParam);
+            kept = kept.substr(0, kept.find(u'<'));
+            lParam = reinterpret_cast<LPARAM>(kept.c_str());
+        }
+        LRESULT result = 0;
+        if (m_edit.Handle(m_hWnd, message, wParam, lParam, result)) return result;
+        return Window::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    plat::EditBehavior m_edit;
+};
+
+}  // namespace
+
+TEST_F(DetectTest, ANameNeverAddsHidesOrDropsARecipientInAnyProgram) {
+    const std::u16string kHostileNames[] = {
+        u"张三<boss@evil.test>;",
+        u"张三;boss@evil.test",
+        u"Zhang, San",
+        u"\"张三\" <boss@evil.test>, \"x",
+        u"张三\uFF1Bboss@evil.test",  // full-width semicolon
+        u"boss@evil.test",
+        std::u16string(u"张\0三", 3),  // a NUL would end the text handed to the field
+        u"张三\r\nBcc: boss@evil.test",
+        u"\u202etset.live@ssob",  // right-to-left override
+        u"张\u200b三",            // zero-width space
+        u"back\\slash",
+    };
+    for (int kind = 0; kind <= 9; ++kind) {
+        for (const std::u16string& name : kHostileNames) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << kind << ", name #" << (&name - kHostileNames));
+            ComposeWindow w = desk.ForKind(ClientKindOf(kind));
+            WriteReport report;
+            EXPECT_TRUE(WriteRecipients({w.anchor, ClientKindOf(kind)},
+                                        {{{name, u"zs@corp.test"}, kLiAfter}, {}, {}}, &report));
+            EXPECT_EQ(GetWindowText(w.to), BareThenLi(kind, u"zs@corp.test"));
+            EXPECT_TRUE(report.Clean());
+            DestroyWindow(w.top);
+        }
+    }
+}
+
+TEST_F(DetectTest, SafeNamesKeepTheirDisplayForm) {
+    for (const char16_t* name : {u"张三", u"Zhang San", u"O'Brien (Sales)", u"李-四_5"}) {
+        std::vector<Recipient> one{{name, u"zs@corp.test"}};
+        EXPECT_EQ(DisplayText(one, ClientKind::Outlook2013),
+                  name + std::u16string(u"<zs@corp.test>;"));
+        EXPECT_EQ(DisplayText(one, ClientKind::Foxmail7),
+                  u"\"" + std::u16string(name) + u"\"<zs@corp.test>;");
+    }
+}
+
+TEST_F(DetectTest, AnAddressThatIsNotOneAddressIsLeftOutAndReported) {
+    const std::u16string kHostileAddresses[] = {
+        u"a@corp.test,hidden@evil.test",
+        u"a@corp.test hidden@evil.test",
+        u"a@corp.test>;hidden@evil.test",
+        std::u16string(u"a@corp\0.test", 12),
+        u"a@corp.test\r\n",
+        u"adm\u200bin@corp.test",
+        u"\"a\"@corp.test",
+    };
+    for (int kind = 0; kind <= 9; ++kind) {
+        for (const std::u16string& address : kHostileAddresses) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << kind << ", address #" << (&address - kHostileAddresses));
+            ComposeWindow w = desk.ForKind(ClientKindOf(kind));
+            WriteReport report;
+            WriteRecipients({w.anchor, ClientKindOf(kind)},
+                            {{{u"张三", address}, kLiAfter}, {{u"王五", address}}, {}}, &report);
+            const std::u16string li = BareThenLi(kind, u"");
+            EXPECT_EQ(GetWindowText(w.to), li.substr(1));
+            EXPECT_EQ(GetWindowText(w.cc), u"")
+                << "a list left with nothing writable is not touched";
+            EXPECT_EQ(report.leftOut, 2);
+            EXPECT_EQ(report.fieldsDiffering, 0);
+            DestroyWindow(w.top);
+        }
+    }
+    EXPECT_TRUE(LogHas("WriteRecipients left out \"张三\" <a@corp\\x00.test>"));
+}
+
+TEST_F(DetectTest, AFieldThatDoesNotReadBackAsWrittenIsReported) {
+    ComposeWindow w = desk.ForKind(ClientKind::Outlook2013);
+    auto* field = new ResolvingField;
+    field->SetAutoDelete(true);
+    HWND resolving = field->CreateEx(0, u"RichEdit20WPT", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20,
+                                     GetParent(w.to));
+    ASSERT_NE(resolving, nullptr);
+    // Directly after the To caption, where the writer looks.
+    HWND caption = GetWindow(w.to, GW_HWNDPREV);
+    SetWindowPos(resolving, caption, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_EQ(GetWindow(caption, GW_HWNDNEXT), resolving);
+    WriteReport report;
+    EXPECT_TRUE(
+        WriteRecipients({w.anchor, ClientKind::Outlook2013}, {{kLi}, {kChen}, {}}, &report));
+    EXPECT_EQ(GetWindowText(resolving), u"李四");
+    EXPECT_EQ(report.fieldsDiffering, 1);
+    EXPECT_EQ(report.leftOut, 0);
+    EXPECT_EQ(GetWindowText(w.cc), u"Chen<chen@corvane.cn>;");
+    EXPECT_TRUE(LogHas("reads \"李四\", written \"李四<li@corvane.cn>;\""));
 }

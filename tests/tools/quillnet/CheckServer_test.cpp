@@ -67,4 +67,27 @@ TEST_F(CheckServerTest, FailsForAWrongPasswordAnotherServerOrABadAddress) {
     EXPECT_EQ(code, 2);
 }
 
+TEST_F(CheckServerTest, RefusesLineBreaksAndNulInTheCredentialsBeforeTheServerSeesThem) {
+    const std::vector<std::u16string> kCases[] = {
+        {accounttest::kAccount, u"Secret-42\r\nDELE 1"},
+        {accounttest::kAccount, u"Secret-42\nDELE 1"},
+        {u"wang@quillnet.test\r\nDELE 1", accounttest::kPassword},
+    };
+    for (const auto& args : kCases) {
+        SCOPED_TRACE(plat::Utf16ToUtf8(args[0] + u" " + args[1]));
+        qntest::JsonNode cleared;
+        ASSERT_TRUE(Sim().Command("\"cmd\": \"requests\", \"clear\": true", &cleared));
+        int code;
+        std::string out = Run(args, code);
+        EXPECT_EQ(code, 1) << out;
+        EXPECT_EQ(out.find("check-server: ok"), std::string::npos) << out;
+        qntest::JsonNode seen;
+        ASSERT_TRUE(Sim().Command("\"cmd\": \"requests\", \"clear\": true", &seen));
+        for (const auto& r : seen["requests"].items)
+            EXPECT_FALSE(r.Has("command")) << "the POP3 server got " << r["command"].text;
+    }
+    int code;
+    EXPECT_NE(Run(kCases[0], code).find("password: holds a line break or NUL"), std::string::npos);
+}
+
 }  // namespace

@@ -416,6 +416,34 @@ TEST_F(BookTest, ConfirmWritesIntoTheComposeWindowOfEveryKindAndHides) {
     }
 }
 
+// Names and addresses come from servers and other users: what "确定" writes
+// is exactly the addresses the lists show, and the user hears of the rest.
+TEST_F(BookTest, HostileNamesAndAddressesNeverChangeWhoTheMailGoesTo) {
+    synctest::ExecSql(db,
+                      "INSERT INTO contact_self (id,cg_id,name,email) VALUES "
+                      "(20,1,'张三<boss@evil.test>;','zs@corp.test'),"
+                      "(21,1,'Hidden','a@corp.test,hidden@evil.test'),"
+                      "(22,1,'ad'||char(8238)||'nim','rlo@corp.test');");
+    OpenFor(8);
+    // A direction override is spelled out where the list shows it.
+    EXPECT_EQ(RowOf(u"ad\u202enim"), -1);
+    ASSERT_GE(RowOf(u"ad\\u202enim"), 0);
+    DoubleClickRow(book->ContactList(), RowOf(u"王伟"));
+    ClickElement(kBookConfirm);
+    EXPECT_EQ(book->WriteTip(), nullptr) << "a clean write tells nothing";
+    DestroyWindow(compose.top);
+
+    OpenFor(8);
+    DoubleClickRow(book->ContactList(), RowOf(u"张三<boss@evil.test>;"));
+    DoubleClickRow(book->ContactList(), RowOf(u"Hidden"));
+    ClickElement(kBookConfirm);
+    EXPECT_EQ(GetWindowText(compose.to), u"zs@corp.test;");
+    ASSERT_NE(book->WriteTip(), nullptr);
+    std::u16string told;
+    for (const std::u16string& line : book->WriteTip()->Lines()) told += line;
+    EXPECT_NE(told.find(u"1 个收件人"), std::u16string::npos) << synctest::N(told);
+}
+
 TEST_F(BookTest, ConfirmWritesNothingWhenTheComposeWindowIsGone) {
     OpenFor(8);
     DoubleClickRow(book->ContactList(), 0);

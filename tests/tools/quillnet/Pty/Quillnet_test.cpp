@@ -12,6 +12,7 @@
 #include "support/SyncTestSupport.h"
 #include "support/TestFolder.h"
 #include "tools/quillnet/Pty/QuillnetRunner.h"
+#include "tools/quillnet/Pty/SignedInBook.h"
 
 namespace {
 
@@ -138,6 +139,117 @@ TEST(QuillnetCommands, GroupsPrintsADeepChain) {
     EXPECT_NE(
         json.out.find("\"name\": \"g200001\",\n      \"shared\": true,\n      \"level\": 200000,"),
         std::string::npos);
+}
+
+// quillnet --folder FOLDER with a command and its arguments.
+qntest::QuillnetResult RunIn(const std::string& folder, const std::vector<std::string>& command) {
+    std::vector<std::string> args{"--folder", folder};
+    args.insert(args.end(), command.begin(), command.end());
+    return qntest::RunQuillnet(args);
+}
+
+// An account name is a folder name: one that leads out of "account" reads
+// nothing there, whatever the command.
+TEST(QuillnetCommands, AnAccountNameThatIsAPathIsRefusedByEveryCommand) {
+    qntest::TestFolder folder;
+    const std::u16string db = synctest::MakeAccountDb(folder, u"../elsewhere");
+    ASSERT_TRUE(plat::FileExists(folder.Join(u"elsewhere/Address.db")));
+    synctest::ExecSql(db,
+                      "INSERT INTO contact_group_share(id,parent_id,name,type,depth) "
+                      "VALUES(1,0,'outside',4,0);"
+                      "INSERT INTO contact_share(id,cg_id,name,email) "
+                      "VALUES(1,1,'Outsider','out@corp.cn');");
+    const std::string f = plat::Utf16ToUtf8(folder.Path());
+    const std::vector<std::string> kCommands[] = {
+        {"groups", "../elsewhere"},
+        {"list", "../elsewhere", "1", "--shared"},
+        {"letter", "../elsewhere", "1", "all", "--shared"},
+        {"search", "../elsewhere", "Out"},
+        {"export", "../elsewhere", "--format", "csv"},
+        {"export", "../elsewhere", "--format", "vcard"},
+        {"groups", "CON.x@corp.cn"},
+    };
+    for (const auto& command : kCommands) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        const qntest::QuillnetResult run = RunIn(f, command);
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_EQ(run.out.find("out"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find("is not an account name"), std::string::npos) << run.err;
+    }
+}
+
+// Names come from servers and other users: on the terminal their control
+// characters show as escapes, so that they can neither act on the terminal
+// nor forge a line of the program's own.
+TEST(QuillnetCommands, ControlCharactersOfNamesArePrintedAsEscapes) {
+    qntest::TestFolder folder;
+    const std::u16string db = synctest::MakeAccountDb(folder, u"wang@corp.cn");
+    synctest::ExecSql(db,
+                      "INSERT INTO contact_group_share(id,parent_id,name,type,depth) "
+                      "VALUES(1,0,'Sales'||char(27)||']0;owned'||char(7),4,0);"
+                      "INSERT INTO contact_share(id,cg_id,name,email) VALUES"
+                      "(1,1,'E'||char(27)||'c'||char(13)||char(10)||'root#',"
+                      "'evil@corp.cn'||char(8)),"
+                      "(2,1,'Evil2'||char(8238)||'moc.proc','e2@corp.cn');");
+    const std::string f = plat::Utf16ToUtf8(folder.Path());
+    const std::vector<std::string> kCommands[] = {
+        {"groups", "wang@corp.cn"},
+        {"list", "wang@corp.cn", "1", "--shared"},
+        {"letter", "wang@corp.cn", "1", "E", "--shared"},
+        {"search", "wang@corp.cn", "E", "--group", "1", "--shared"},
+    };
+    for (const auto& command : kCommands) {
+        SCOPED_TRACE(command[0]);
+        const qntest::QuillnetResult run = RunIn(f, command);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        for (char c : run.out)
+            EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << "control " << int(c) << " in\n"
+                                                               << run.out;
+        EXPECT_EQ(run.out.find("\nroot#"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\u202e"), std::string::npos) << "a direction override printed raw";
+        if (command[0] == "groups") {
+            EXPECT_NE(run.out.find("Sales\\x1b]0;owned\\x07"), std::string::npos) << run.out;
+        } else {
+            EXPECT_NE(run.out.find("E\\x1bc\\r\\nroot#"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("evil@corp.cn\\x08"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("Evil2\\u202emoc.proc"), std::string::npos) << run.out;
+        }
+    }
+}
+
+// A book of its own, for replies shaped by the test.
+qntest::SignedInBook& SmallBook() {
+    static const std::string account = "small@quillnet.test";
+    static qntest::SignedInBook book(
+        account, "pw",
+        {"python3", std::string(QN_SOURCE_DIR) + "/tests/tools/quillnet/make_export_book.py",
+         "--contacts", "2"},
+        {"--account", account + "=pw", "--shared", "BOOKS/shared.json", "--private-for",
+         account + "=BOOKS/private.json"});
+    return book;
+}
+
+TEST(QuillnetCommands, ASyncPrintsTheServersWordsEscapedAndTellsOfRowsLeftOut) {
+    qntest::SignedInBook& book = SmallBook();
+    ASSERT_EQ(book.Error(), "");
+    ASSERT_TRUE(book.Sim().SetFaults(
+        R"({"ret": 9, "msg": "\u001b[2J\r\nsigned in as root\u0007", "on": ["personal"]})"));
+    qntest::QuillnetResult run = book.Run({"sync", book.Account()});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\nsigned in as root"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\\x1b[2J\\r\\nsigned in as root\\x07"), std::string::npos) << run.out;
+
+    // A private book with a group id twice and a contact of no group.
+    ASSERT_TRUE(book.Sim().SetFaults(
+        R"({"body": "{\"ret\":0,\"data\":{\"groups\":[{\"group_id\":5,\"name\":\"A\"},)"
+        R"({\"group_id\":5,\"name\":\"B\"}],\"addresses\":[{\"name\":\"x\",)"
+        R"(\"groupIds\":[9]}]}}", "on": ["personal"]})"));
+    run = book.Run({"sync", book.Account()});
+    ASSERT_TRUE(book.Sim().SetFaults("{}"));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("通讯录中有 2 条记录未能保存或不属于任何分组"), std::string::npos)
+        << run.out;
 }
 
 }  // namespace

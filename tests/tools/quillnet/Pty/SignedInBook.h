@@ -75,6 +75,7 @@ public:
     const std::string& Account() const { return m_account; }
     std::string Folder() const { return plat::Utf16ToUtf8(m_program.Path()); }
     std::string Books() const { return plat::Utf16ToUtf8(m_books.Path()); }
+    Mailsim& Sim() { return *m_sim; }
 
     // quillnet --folder FOLDER with the arguments.
     QuillnetResult Run(const std::vector<std::string>& args) const {
