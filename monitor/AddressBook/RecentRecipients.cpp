@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "monitor/Account/AccountFolder.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Store/Sqlite.h"
 #include "platform/File.h"
@@ -55,7 +56,9 @@ bool IsDamaged(const CSqlite& db) {
 }  // namespace
 
 std::u16string RecentDbPathOf(std::u16string_view account) {
-    return plat::JoinPath({plat::ProgramFolder(), u"account", account, kFileName});
+    // Beside the account's book, through the account folder's rules.
+    const std::u16string book = AccountDbPath(account);
+    return book.empty() ? book : RecentDbPathBeside(book);
 }
 
 std::u16string RecentDbPathBeside(std::u16string_view addressDbPath) {

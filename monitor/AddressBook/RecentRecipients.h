@@ -22,7 +22,8 @@ struct RecentEntry {
     std::u16string groupName;  // the group's name then, for a person since gone
 };
 
-// Program folder + account\ACCOUNT\Recent.db.
+// Beside the account's Address.db (account\ACCOUNT\Recent.db, the account
+// folder's rules); empty for a name that cannot be an account folder.
 std::u16string RecentDbPathOf(std::u16string_view account);
 // The Recent.db in the folder of an Address.db.
 std::u16string RecentDbPathBeside(std::u16string_view addressDbPath);

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "monitor/Account/AccountFolder.h"
 #include "monitor/AddressBook/ContactDirectory.h"
 #include "monitor/AddressBook/RecentRecipients.h"
 #include "platform/File.h"
 #include "platform/Format.h"
+#include "tools/quillnet/AccountBook.h"
 #include "tools/quillnet/Command.h"
 #include "tools/quillnet/JsonWriter.h"
 
@@ -58,13 +58,8 @@ int Recent(const quillnet::Args& args) {
         return 2;
     }
     const std::u16string account = quillnet::Wide(args[0]);
-    const std::u16string path = AddressDbPathOf(account);
-    // An account that names another folder than its own is nobody's.
-    if (!IsSafeAccountName(account) || !plat::FileExists(path)) {
-        std::fprintf(stderr, "quillnet: %s has no address book here (sign in first)\n",
-                     args[0].c_str());
-        return 1;
-    }
+    std::u16string path;
+    if (!quillnet::FindAccountBook(args[0], path)) return 1;
     if (clear) {
         if (!CRecentRecipients(RecentDbPathOf(account)).Clear()) {
             std::fprintf(stderr, "quillnet: the recent recipients of %s could not be cleared\n",
