@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         state = decoder.Feed(piece, body);
         at += piece.size();
     }
-    const ChunkedBody::State want = expected.state == qnfuzz::ChunkedResult::kBad    ? ChunkedBody::kBad
-                                    : expected.state == qnfuzz::ChunkedResult::kDone ? ChunkedBody::kDone
-                                                                                      : ChunkedBody::kMore;
+    const ChunkedBody::State want =
+        expected.state == qnfuzz::ChunkedResult::kBad    ? ChunkedBody::kBad
+        : expected.state == qnfuzz::ChunkedResult::kDone ? ChunkedBody::kDone
+                                                         : ChunkedBody::kMore;
     Check(state == want);
     Check(body == expected.body);
     if (state != ChunkedBody::kBad) Check(decoder.Whole() == expected.whole);

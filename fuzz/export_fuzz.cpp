@@ -59,9 +59,7 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
     return records;
 }
 
-bool ValidUtf8(std::string_view s) {
-    return plat::Utf16ToUtf8(plat::Utf8ToUtf16(s)) == s;
-}
+bool ValidUtf8(std::string_view s) { return plat::Utf16ToUtf8(plat::Utf8ToUtf16(s)) == s; }
 
 // A vCard's properties by their name and parameters, each value unescaped
 // into its components (split at unescaped ";"). Physical lines are checked
@@ -153,10 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fields.resize(21);
     ExportContact c;
     c.shared = !fields[20].empty();
-    std::u16string* targets[] = {&c.group,        &c.department,  &c.company,      &c.name,
-                                 &c.email,        &c.mobile,      &c.qq,           &c.msn,
-                                 &c.website,      &c.title,       &c.remark,       &c.workAddress,
-                                 &c.workPostcode, &c.workPhone,   &c.workFax,      &c.homeAddress,
+    std::u16string* targets[] = {&c.group,        &c.department,   &c.company,     &c.name,
+                                 &c.email,        &c.mobile,       &c.qq,          &c.msn,
+                                 &c.website,      &c.title,        &c.remark,      &c.workAddress,
+                                 &c.workPostcode, &c.workPhone,    &c.workFax,     &c.homeAddress,
                                  &c.homeCity,     &c.homePostcode, &c.homeCountry, &c.homePhone};
     for (size_t i = 0; i < std::size(targets); ++i) *targets[i] = fields[i];
 
@@ -165,17 +163,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto csv = ParseCsv(CsvHeader() + CsvRecordOf(c));
     Check(csv.size() == 2);
     Check(csv[1].size() == csv[0].size());
-    std::map<std::string, std::u16string> columns = {
-        {"Name", c.name},          {"Mobile", c.mobile},
-        {"Work phone", c.workPhone}, {"Work fax", c.workFax},
-        {"Home phone", c.homePhone}, {"Company", c.company},
-        {"Department", c.department}, {"Title", c.title},
-        {"Work address", c.workAddress}, {"Work postal code", c.workPostcode},
-        {"Home address", c.homeAddress}, {"Home city", c.homeCity},
-        {"Home postal code", c.homePostcode}, {"Home country", c.homeCountry},
-        {"Web page", c.website},   {"QQ", c.qq},
-        {"MSN", c.msn},            {"Notes", c.remark},
-        {"Group", c.group}};
+    std::map<std::string, std::u16string> columns = {{"Name", c.name},
+                                                     {"Mobile", c.mobile},
+                                                     {"Work phone", c.workPhone},
+                                                     {"Work fax", c.workFax},
+                                                     {"Home phone", c.homePhone},
+                                                     {"Company", c.company},
+                                                     {"Department", c.department},
+                                                     {"Title", c.title},
+                                                     {"Work address", c.workAddress},
+                                                     {"Work postal code", c.workPostcode},
+                                                     {"Home address", c.homeAddress},
+                                                     {"Home city", c.homeCity},
+                                                     {"Home postal code", c.homePostcode},
+                                                     {"Home country", c.homeCountry},
+                                                     {"Web page", c.website},
+                                                     {"QQ", c.qq},
+                                                     {"MSN", c.msn},
+                                                     {"Notes", c.remark},
+                                                     {"Group", c.group}};
     for (size_t i = 0; i < csv[0].size(); ++i) {
         auto it = columns.find(csv[0][i]);
         if (it != columns.end()) Check(csv[1][i] == plat::Utf16ToUtf8(it->second));

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // before its last bytes are read, so only a reply within it is held
     // against the whole decoding.
     if (reply.size() > limit) {
-        Check(ok || http.Fault() == SocketHttpFault::kTooLarge || IsChunkedReply(std::string(head)));
+        Check(ok || http.Fault() == SocketHttpFault::kTooLarge ||
+              IsChunkedReply(std::string(head)));
         return 0;
     }
     std::string expected(rest);

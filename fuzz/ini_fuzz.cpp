@@ -60,8 +60,7 @@ bool SurvivesItsEncoding(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::u16string path =
-        plat::JoinPath(qnfuzz::ProgramFolderWith({}), u"fuzz.ini");
+    static const std::u16string path = plat::JoinPath(qnfuzz::ProgramFolderWith({}), u"fuzz.ini");
     Check(plat::WriteFile(path, qnfuzz::Bytes(data, size)));
     Values before = ReadAll(path);
     plat::GetPrivateProfileInt(u"a", u"b", 7, path);

@@ -28,6 +28,9 @@ fi
 cmake --build "$out" --target $(printf '%s_fuzz ' "${targets[@]}") -- -j"${FUZZ_JOBS:-$(nproc)}"
 
 mkdir -p "$out/findings"
+# The targets' files (ini files written and synced, databases) go to memory
+# where the machine has a tmpfs: the disk's syncs would set the pace.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 for t in "${targets[@]}"; do
   seeds=(fuzz/corpus/"$t")
   [ "$t" = json ] && seeds=(fuzz/corpus/json)

@@ -21,7 +21,8 @@ inline void Check(bool condition) {
 // The run's program folder, with the named templates of the build's program
 // folder copied into it (by the first call). Removed at exit; left behind
 // only when the run crashed.
-inline const std::u16string& ProgramFolderWith(std::initializer_list<std::u16string_view> templates) {
+inline const std::u16string& ProgramFolderWith(
+    std::initializer_list<std::u16string_view> templates) {
     struct Folder {
         std::u16string path;
         ~Folder() { plat::DeleteTree(path); }
