@@ -8,21 +8,30 @@ bash scripts/deps.sh
 
 jobs=$(nproc)
 
-# The tests talk to loopback only. In a network namespace of their own with
-# nothing but loopback, a fault that sends a test's traffic elsewhere fails
-# the test instead of reaching the network. Making one needs root.
-offline() {
-  if unshare -n true 2>/dev/null; then
-    unshare -n bash -c 'ip link set lo up && exec "$@"' offline "$@"
+# The tests talk to loopback only, and some watch the process table as the
+# service does. In namespaces of their own, with nothing but loopback and with
+# no process but their own, a fault that sends a test's traffic elsewhere
+# fails the test instead of reaching the network, and no other program on the
+# machine (another user's mail program) is taken for one a test started. The
+# namespaces' first process leads a session of its own (setsid), so that the
+# service finds the session of the mail programs the tests start. Making them
+# needs root; without, the script says so, and the tests that watch processes
+# skip where a stranger runs.
+isolated() {
+  if unshare -n -p -f --mount-proc true 2>/dev/null; then
+    unshare -n -p -f --mount-proc setsid bash -c 'ip link set lo up && exec "$@"' isolated "$@"
+  elif unshare -n true 2>/dev/null; then
+    echo "note: no PID namespace: the tests see this machine's processes" >&2
+    unshare -n bash -c 'ip link set lo up && exec "$@"' isolated "$@"
   else
-    echo "note: no network namespace (needs root): the tests run with this machine's network" >&2
+    echo "note: no network or PID namespace (needs root): the tests run with this machine's network and processes" >&2
     "$@"
   fi
 }
 echo "== build"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
-(cd build && offline ctest --output-on-failure -j"$jobs")
+(cd build && isolated ctest --output-on-failure -j"$jobs")
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzzing"
@@ -40,4 +49,4 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQN_SANITIZE=ON -DQN_
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && offline ctest --output-on-failure -j"$jobs")
+(cd build-asan && isolated ctest --output-on-failure -j"$jobs")

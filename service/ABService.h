@@ -17,6 +17,11 @@
 extern const char16_t kServiceName[];  // also the display and event source name
 extern const char16_t kServiceDescription[];
 
+// The names of the processes a watch pass acts on: the mail programs whose
+// running starts the monitor, and the monitor itself, whose running anywhere
+// stops that.
+std::vector<std::u16string> WatchedProgramNames();
+
 // The program's start arguments after its name, as one text.
 std::u16string ArgumentTail(int argc, char** argv);
 

@@ -1,5 +1,7 @@
 #include "monitor/Account/SavedLogins.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "monitor/Account/AccountFolder.h"
@@ -133,7 +135,8 @@ bool CSavedLogins::Load() {
         WRITE_LOGF(u"%s\r\n", db.ErrorText() ? db.ErrorText() : u"");
         return false;
     }
-    while (db.Step() == 0) {
+    int step;
+    while ((step = db.Step()) == 0) {
         SavedLogin login;
         login.password = db.GetText(u"password");
         login.account = db.GetText(u"account");
@@ -143,6 +146,13 @@ bool CSavedLogins::Load() {
         m_items.push_back(std::move(login));
     }
     db.Finalize();
+    // A file damaged past the rows read so far is refused, not shown as a
+    // shorter (or empty) list of logins.
+    if (step != SQLITE_DONE) {
+        WRITE_LOGF(u"loginuser: %d\r\n", step);
+        m_items.clear();
+        return false;
+    }
     return true;
 }
 

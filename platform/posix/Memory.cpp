@@ -31,6 +31,8 @@ uint64_t StatusKilobytes(const char* key) {
 
 uint64_t ResidentBytes() { return StatusKilobytes("VmRSS"); }
 
+uint64_t PrivateBytes() { return StatusKilobytes("RssAnon") + StatusKilobytes("VmSwap"); }
+
 uint64_t PeakResidentBytes() { return StatusKilobytes("VmHWM"); }
 
 bool ResetPeakResident() {

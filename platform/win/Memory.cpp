@@ -21,6 +21,16 @@ uint64_t ResidentBytes() {
     return Counters(c) ? c.WorkingSetSize : 0;
 }
 
+uint64_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX c{};
+    c.cb = sizeof c;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&c),
+                                sizeof c))
+        return 0;
+    // The commit charge is the private bytes; Wine leaves PrivateUsage 0.
+    return c.PrivateUsage ? c.PrivateUsage : c.PagefileUsage;
+}
+
 uint64_t PeakResidentBytes() {
     PROCESS_MEMORY_COUNTERS c;
     return Counters(c) ? c.PeakWorkingSetSize : 0;

@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "support/ProcessWatch.h"
 #include "support/ServiceFixture.h"
 #include "platform/Error.h"
 #include "platform/File.h"
@@ -97,6 +98,14 @@ TEST(ServiceIntegration, KeepsTheMonitorRunningWhileAMailProgramRuns) {
     std::u16string root = plat::MakeTempFolder(u"qnsvcit-");
     ASSERT_FALSE(root.empty());
     Started started(root);
+    // The service rightly acts on any mail program of the machine; one that
+    // is not ours would start the monitor before our Outlook does, in its
+    // own user's session. scripts/test.sh runs the suites where there is none.
+    auto strangers = qntest::StrangerProcesses(WatchedProgramNames(), root);
+    if (!strangers.empty())
+        GTEST_SKIP() << "programs the service watches run outside this test (no PID namespace of "
+                        "the suite's own):\n"
+                     << qntest::DescribeProcesses(strangers);
     // A folder name that a shell would run a command from.
     std::u16string folder = plat::JoinPath(root, u"svc dir $(touch pwned); x");
     ASSERT_TRUE(plat::CreateDirectory(folder));

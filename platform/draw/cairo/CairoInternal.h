@@ -8,12 +8,17 @@
 #include <pango/pangocairo.h>
 
 #include "platform/draw/Gdi.h"
+#include "platform/draw/LiveObjects.h"
 
 namespace plat {
 
 struct Bitmap::Data {
     cairo_surface_t* surface = nullptr;
+    Data() { drawcount::Bitmaps(1); }
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
     ~Data() {
+        drawcount::Bitmaps(-1);
         if (surface) cairo_surface_destroy(surface);
     }
 };

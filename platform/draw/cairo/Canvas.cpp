@@ -16,9 +16,11 @@ struct Canvas::Impl {
 Canvas::Canvas(const Bitmap& target) : m_target(target), m_impl(std::make_unique<Impl>()) {
     if (m_target.IsNull()) m_target = Bitmap(1, 1);
     m_impl->cr = cairo_create(SurfaceOf(m_target));
+    drawcount::Canvases(1);
 }
 
 Canvas::~Canvas() {
+    drawcount::Canvases(-1);
     cairo_destroy(m_impl->cr);
     cairo_surface_flush(SurfaceOf(m_target));
 }

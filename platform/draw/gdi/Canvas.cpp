@@ -104,9 +104,11 @@ Canvas::Canvas(const Bitmap& target) : m_target(target) {
     m_impl = std::make_unique<Impl>(RECT{0, 0, m_target.Width(), m_target.Height()});
     // What GDI may still hold back for the bitmap lands before we draw on it.
     ::GdiFlush();
+    drawcount::Canvases(1);
 }
 
 Canvas::~Canvas() {
+    drawcount::Canvases(-1);
     if (!m_impl->g) return;
     m_impl->g->Flush(Gdiplus::FlushIntentionSync);
     m_impl->g.reset();

@@ -62,6 +62,7 @@ HFONT FontHandle(const Font& font) {
     const LOGFONTW lf = LogFontOf(font);
     HFONT handle = ::CreateFontIndirectW(&lf);
     fonts->emplace_back(font, handle);
+    drawcount::Fonts(1);  // kept for the whole process
     return handle;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/draw/Gdi.h"
+#include "platform/draw/LiveObjects.h"
 
 #include <windows.h>
 
@@ -21,10 +22,11 @@ struct Bitmap::Data {
     HBITMAP dib = nullptr;
     uint32_t* bits = nullptr;  // row after row from the top, no padding
     int width = 0, height = 0;
-    Data() = default;
+    Data() { drawcount::Bitmaps(1); }
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
     ~Data() {
+        drawcount::Bitmaps(-1);
         if (dib) ::DeleteObject(dib);
     }
 };

@@ -160,6 +160,18 @@ TEST_F(SavedLoginsTest, LoadsTheMostRecentFirstAndFindsByAccountAndPrefix) {
     EXPECT_EQ(logins.FindPrefix(u""), 0);
 }
 
+// A login.db whose table SQLite cannot read through (rows out of order on
+// its page, found by the fuzzing): refused, not read as a shorter list.
+TEST_F(SavedLoginsTest, AStoreDamagedPastItsFirstRowsIsRefused) {
+    std::string bytes;
+    ASSERT_TRUE(plat::ReadFile(
+        plat::Utf8ToUtf16(QN_SOURCE_DIR "/fuzz/regressions/db_open/login-rows-out-of-order"), bytes));
+    ASSERT_TRUE(plat::WriteFile(m_folder.Join(u"login.db"), bytes.substr(1)));  // after the target's mode byte
+    CSavedLogins logins;
+    EXPECT_FALSE(logins.Load());
+    EXPECT_TRUE(logins.Items().empty());
+}
+
 TEST_F(SavedLoginsTest, DeletingRemovesTheRowAndTheFolderWithEverythingInIt) {
     const std::u16string account = accounttest::kAccountWithRemark;  // a quote inside
     ASSERT_EQ(SaveLogin(u"other@quillnet.test", u"p", true, false, 1), 0);
