@@ -8,6 +8,7 @@
 
 #include "platform/Text.h"
 #include "platform/window/WindowAccess.h"
+#include "platform/window/WindowObserver.h"
 #include "platform/window/win32/User32.h"
 
 namespace plat {
@@ -147,6 +148,7 @@ Region RegionOf(HRGN rgn) {
 Window::Window() = default;
 
 Window::~Window() {
+    if (WindowObserver* o = CurrentWindowObserver()) o->Gone(*this);
     DesktopAccess::AbandonModalLoops(*this);
     if (m_hWnd) {
         // The object goes first: the window is destroyed without it.
@@ -182,7 +184,7 @@ HWND Window::Create(const CREATESTRUCT& cs) {
         ::SetWindowPos(h, nullptr, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
-    NoteCreatedWindow(m_hWnd);
+    if (WindowObserver* o = CurrentWindowObserver()) o->Created(m_hWnd);
     return m_hWnd;
 }
 
@@ -217,7 +219,7 @@ HWND CreateWindowEx(uint32_t exStyle, std::u16string_view className, std::u16str
                                                         : nullptr,
                                      ModuleHandle(), nullptr);
         if (!h) plat::SetLastError(::GetLastError());
-        NoteCreatedWindow(Ours(h));
+        if (WindowObserver* o = CurrentWindowObserver()) o->Created(Ours(h));
         return Ours(h);
     }
     return CreateObjectWindow(
@@ -314,7 +316,8 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
 uint32_t GetWindowThreadProcessId(HWND hwnd, uint32_t* processId) {
     DWORD pid = 0;
     DWORD tid = ::GetWindowThreadProcessId(Sys(hwnd), &pid);
-    if (uint32_t played = PlayedProcessOf(hwnd); played && tid) pid = played;
+    if (WindowObserver* o = CurrentWindowObserver(); o && tid)
+        if (uint32_t played = o->ProcessOf(hwnd)) pid = played;
     if (processId) *processId = pid;
     return tid;
 }

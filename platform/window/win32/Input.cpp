@@ -1,5 +1,6 @@
 // The user's side: foreground, focus, capture and the cursor; the screen's
 // metrics; the invalid parts of windows and their repainting.
+#include "platform/window/WindowObserver.h"
 #include "platform/window/win32/User32.h"
 
 namespace plat {
@@ -9,7 +10,7 @@ using namespace win32;
 // --- Input: foreground, focus, capture, cursor -----------------------------------------
 
 HWND GetForegroundWindow() {
-    NoteForegroundQuery();
+    if (WindowObserver* o = CurrentWindowObserver()) o->ForegroundQueried();
     return Ours(::GetForegroundWindow());
 }
 bool SetForegroundWindow(HWND hwnd) { return ::SetForegroundWindow(Sys(hwnd)); }
@@ -50,7 +51,7 @@ bool GetWorkArea(RECT& rect) {
 // --- Painting ----------------------------------------------------------------------------------
 
 bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
-    NoteInvalidate(hwnd);
+    if (WindowObserver* o = CurrentWindowObserver()) o->Invalidated(hwnd);
     ::RECT r;
     if (rect) r = Sys(*rect);
     return ::InvalidateRect(Sys(hwnd), rect ? &r : nullptr, erase);
@@ -74,7 +75,7 @@ bool UpdateWindow(HWND hwnd) { return ::UpdateWindow(Sys(hwnd)); }
 void* BeginPaint(HWND hwnd, PAINTSTRUCT& ps) {
     ::PAINTSTRUCT sys{};
     HDC dc = ::BeginPaint(Sys(hwnd), &sys);
-    if (dc) NotePaint(hwnd);
+    if (WindowObserver* o = CurrentWindowObserver(); o && dc) o->Painted(hwnd);
     ps.hdc = dc;
     ps.erase = sys.fErase;
     ps.rcPaint = Ours(sys.rcPaint);
