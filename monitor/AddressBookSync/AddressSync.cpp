@@ -8,6 +8,7 @@
 #include "monitor/AddressBookSync/StoreBook.h"
 #include "monitor/AddressBookSync/SyncResult.h"
 #include "monitor/AddressBookSync/WebCall.h"
+#include "monitor/Contracts/MessageText.h"
 #include "monitor/Store/AddressDbLock.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Mail/MailboxMatch.h"
@@ -58,10 +59,14 @@ void PostSyncEvent(plat::HWND monitor, SyncEvent event, plat::WPARAM value) {
 }
 
 void PostSyncError(plat::HWND monitor, const std::u16string& text) {
-    auto* heap = new std::u16string(text);
-    if (!monitor || !plat::PostMessage(monitor, WM_AB_SYNCEVENT,
-                                       reinterpret_cast<plat::WPARAM>(heap), EVENT_ERROR))
-        delete heap;
+    PostOwnedText(monitor, WM_AB_SYNCEVENT, TextSlot::WParam, text, uintptr_t(EVENT_ERROR));
+}
+
+SyncEventMessage DecodeSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
+    SyncEventMessage m{SyncEvent(lParam), 0, nullptr};
+    if (m.event == EVENT_CHECKB) m.shareStamp = uint32_t(wParam);
+    if (m.event == EVENT_ERROR) m.errorText = TakeOwnedText(wParam);
+    return m;
 }
 
 std::u16string AccountDbPath(std::u16string_view account) {
@@ -141,7 +146,7 @@ void CAddressSync::SyncPersonal() {
 
     BeginBookCheck(AccountDbPath(m_values.account));
     StartCall({m_values.mailHost, WebPort(), u"api/mailbox/getAddresses", std::move(request.body),
-               3, CallBackSyncPersonal});
+               kChainGoesOn, CallBackSyncPersonal});
 }
 
 void CAddressSync::SyncCheck(int type) {
@@ -172,7 +177,7 @@ void CAddressSync::SyncCheck(int type) {
         m_values.mailHost.empty() ? MailHostOf(m_values.account) : m_values.mailHost;
     StartCall({std::move(host), WebPort(),
                serverType == 1 ? u"api/mailbox/getSyncFlag" : u"api/post/getSyncFlag",
-               std::move(request.body), 0, CallBackSyncCheck});
+               std::move(request.body), kNoFinishNotice, CallBackSyncCheck});
 }
 
 void CAddressSync::SyncShare() {
@@ -183,7 +188,7 @@ void CAddressSync::SyncShare() {
     plat::PostMessage(progress.Handle(), WM_AB_PROGRESS, kProgressShow, 0);
     // The call hides the progress window when it ends (finish notice 2).
     StartCall({m_values.mailHost, WebPort(), u"api/mailbox/getAddresses", std::move(request.body),
-               2, CallBackSyncShare, progress.ShareStamp()});
+               kPostFinishNotice, CallBackSyncShare, progress.ShareStamp()});
 }
 
 void CAddressSync::SignedIn() {
@@ -193,8 +198,7 @@ void CAddressSync::SignedIn() {
     plat::SendMessage(m_windows.MonitorWindow(), WM_AB_LOGGEDIN);
 }
 
-void CAddressSync::ShowFailure(plat::WPARAM message) {
-    std::unique_ptr<std::u16string> text(reinterpret_cast<std::u16string*>(message));
+void CAddressSync::ShowFailure(std::unique_ptr<std::u16string> text) {
     if (text) {
         // Ten tips at most; with all of them open the message goes unseen.
         for (int slot = 0; slot < kBubbleTipSlots; ++slot) {
@@ -211,11 +215,12 @@ void CAddressSync::ShowFailure(plat::WPARAM message) {
 }
 
 void CAddressSync::OnSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
-    switch (lParam) {
+    SyncEventMessage m = DecodeSyncEvent(wParam, lParam);
+    switch (m.event) {
         case EVENT_CHECKB:
             WriteLogText(kMonitorSource, __LINE__,
-                         plat::Format(u"EVENT_CHECKB Time:%d\r\n", int(uint32_t(wParam))));
-            if (wParam != 0) m_windows.ProgressWindow().SetShareStamp(uint32_t(wParam));
+                         plat::Format(u"EVENT_CHECKB Time:%d\r\n", int(m.shareStamp)));
+            if (m.shareStamp != 0) m_windows.ProgressWindow().SetShareStamp(m.shareStamp);
             SyncShare();
             break;
         case EVENT_SHARE:
@@ -237,12 +242,10 @@ void CAddressSync::OnSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
                              u"the password was not accepted: the saved login stays\r\n");
                 m_loginToSave.reset();
             }
-            if (plat::GetPrivateProfileInt(u"common", u"errornocare", 0, SysConfigPath()) == 1) {
-                delete reinterpret_cast<std::u16string*>(wParam);
+            if (plat::GetPrivateProfileInt(u"common", u"errornocare", 0, SysConfigPath()) == 1)
                 SignedIn();
-            } else {
-                ShowFailure(wParam);
-            }
+            else
+                ShowFailure(std::move(m.errorText));
             break;
         default:
             break;

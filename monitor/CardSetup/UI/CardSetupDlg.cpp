@@ -88,7 +88,7 @@ bool CCardSetupDlg::OnInitDialog() {
         CExControl& c = AddControl(e.id, e.kind);
         if (e.image) SetImageStrip(c, LoadPackImage(e.image));
         const int x = e.x < 0 ? kWidth + e.x : e.x, y = e.y < 0 ? kHeight + e.y : e.y;
-        SetBounds(c, x, y, e.width, e.height, e.image ? 1 : 0);
+        SetBounds(c, x, y, e.width, e.height, e.image ? kKeepSize : kKeepNothing);
         c.SetCaption(e.caption);
     }
     CExControl& heading = *GetControl(kCardHeading);
@@ -101,7 +101,7 @@ bool CCardSetupDlg::OnInitDialog() {
         CExControl& c = AddControl(kCardTabFirst + i, kExPressButton);
         SetImageStrip(c, tab);
         c.m_clearsDown = false;  // the page's tab stays pressed
-        SetBounds(c, 2, 65 + 36 * i, 0, 0, 1);
+        SetBounds(c, 2, 65 + 36 * i, 0, 0, kKeepSize);
         c.SetCaption(kTabs[i]);
     }
     for (auto& page : m_pages) {
