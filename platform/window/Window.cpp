@@ -113,4 +113,10 @@ void Window::EndModalLoop(INT_PTR result) {
     PostMessage(m_hWnd, WM_NULL);  // wakes the loop
 }
 
+bool ShowInFront(HWND hwnd) {
+    if (!IsWindow(hwnd)) return false;
+    ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
+    return SetForegroundWindow(hwnd);
+}
+
 }  // namespace plat

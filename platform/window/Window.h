@@ -426,6 +426,10 @@ HWND GetForegroundWindow();
 // behind the foreground window. The window made foreground is its thread's
 // active window and gets the focus back where it last had it.
 bool SetForegroundWindow(HWND hwnd);
+// A window the user asked for (a click, a key, a menu item): shown, restored
+// when minimised, brought to the front and made the foreground window, its
+// keys where they last were. False when the foreground rules kept it behind.
+bool ShowInFront(HWND hwnd);
 // Attached threads share their active window and focus.
 bool AttachThreadInput(uint32_t attachThread, uint32_t toThread, bool attach);
 // The calling thread's (null when the thread is not in front).

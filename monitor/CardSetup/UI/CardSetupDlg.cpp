@@ -53,8 +53,7 @@ CCardSetupDlg::~CCardSetupDlg() {
 bool CCardSetupDlg::Open(const std::u16string& dbPath, int id, bool shared) {
     Load(dbPath, id, shared);
     if (!Create(nullptr)) return false;
-    ShowWindow(m_hWnd, SW_SHOW);
-    SetForegroundWindow(m_hWnd);
+    ShowInFront(m_hWnd);
     return true;
 }
 
@@ -64,6 +63,8 @@ void CCardSetupDlg::ShowContact(const std::u16string& dbPath, int id, bool share
     FillPages();
     ApplyReadOnly();
     InvalidateRect(m_hWnd, nullptr, true);
+    // Asked for again from the book, which is in front now.
+    ShowInFront(m_hWnd);
 }
 
 void CCardSetupDlg::Load(const std::u16string& dbPath, int id, bool shared) {

@@ -37,6 +37,30 @@ Objects& Objs() {
 thread_local Window* t_creating = nullptr;
 thread_local bool t_posted = false;
 
+// The control that had the keys when a window lost activation gets them back
+// when it is activated again, as on the simulated desktop (and as the
+// system's dialog manager does for its own dialogs). The system's default for
+// a window being activated is to give the keys to the window itself.
+constexpr wchar_t kLastFocusProp[] = L"Quillnet.LastFocus";
+
+void NoteFocusOnDeactivation(::HWND top) {
+    const ::HWND focus = ::GetFocus();
+    if (focus && focus != top && ::IsChild(top, focus))
+        ::SetPropW(top, kLastFocusProp, focus);
+}
+
+// False when the window should have the keys itself.
+bool GiveFocusBackOnActivation(::HWND top) {
+    const ::HWND focus = ::GetFocus();
+    if (focus && (focus == top || ::IsChild(top, focus))) return true;
+    const auto last = static_cast<::HWND>(::GetPropW(top, kLastFocusProp));
+    if (!last || !::IsWindow(last) || !::IsChild(top, last) || !::IsWindowVisible(last) ||
+        !::IsWindowEnabled(last))
+        return false;
+    ::SetFocus(last);
+    return true;
+}
+
 LRESULT CALLBACK ObjectWindowProc(::HWND h, ::UINT message, ::WPARAM wParam, ::LPARAM lParam) {
     Window* obj = ObjectOf(h);
     if (!obj && t_creating) {
@@ -51,8 +75,11 @@ LRESULT CALLBACK ObjectWindowProc(::HWND h, ::UINT message, ::WPARAM wParam, ::L
     if (!obj) return ::DefWindowProcW(h, message, wParam, lParam);
     const bool posted = t_posted;
     t_posted = false;
+    if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) NoteFocusOnDeactivation(h);
     LRESULT result = obj->Receive(message, wParam, lParam, posted);
     if (message == WM_NCDESTROY) {
+        ::RemovePropW(h, kLastFocusProp);
+        ::RemovePropW(h, kReturnToProp);
         {
             std::lock_guard<std::mutex> l(Objs().lock);
             Objs().byHandle.erase(h);
@@ -102,6 +129,14 @@ bool IsOurClass(std::u16string_view className) {
 }  // namespace
 
 namespace win32 {
+
+void GiveForegroundBack(::HWND going) {
+    if (!going || ::GetForegroundWindow() != going) return;
+    const auto back = static_cast<::HWND>(::GetPropW(going, kReturnToProp));
+    if (back && back != going && ::IsWindow(back) && ::IsWindowVisible(back) &&
+        ::IsWindowEnabled(back) && !::IsIconic(back))
+        ::SetForegroundWindow(back);
+}
 
 Window* ObjectOf(::HWND h) {
     std::lock_guard<std::mutex> l(Objs().lock);
@@ -227,6 +262,7 @@ HWND CreateWindowEx(uint32_t exStyle, std::u16string_view className, std::u16str
 }
 
 bool DestroyWindow(HWND hwnd) {
+    GiveForegroundBack(Sys(hwnd));
     if (::DestroyWindow(Sys(hwnd))) return true;
     plat::SetLastError(::GetLastError());
     return false;
@@ -327,7 +363,10 @@ uint32_t GetWindowThreadProcessId(HWND hwnd, uint32_t* processId) {
 bool IsWindowVisible(HWND hwnd) { return ::IsWindowVisible(Sys(hwnd)); }
 bool IsWindowEnabled(HWND hwnd) { return ::IsWindowEnabled(Sys(hwnd)); }
 bool IsIconic(HWND hwnd) { return ::IsIconic(Sys(hwnd)); }
-bool ShowWindow(HWND hwnd, int command) { return ::ShowWindow(Sys(hwnd), command); }
+bool ShowWindow(HWND hwnd, int command) {
+    if (command == SW_HIDE) GiveForegroundBack(Sys(hwnd));
+    return ::ShowWindow(Sys(hwnd), command);
+}
 bool EnableWindow(HWND hwnd, bool enable) { return ::EnableWindow(Sys(hwnd), enable); }
 
 bool MoveWindow(HWND hwnd, int x, int y, int cx, int cy, bool repaint) {
@@ -419,6 +458,9 @@ bool CaptionButtons(HWND hwnd, RECT& minimise, RECT& close) {
 // --- The standard procedure ---------------------------------------------------------
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) &&
+        GiveFocusBackOnActivation(Sys(hwnd)))
+        return 0;
     return ::DefWindowProcW(Sys(hwnd), message, wParam, lParam);
 }
 

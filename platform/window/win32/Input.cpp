@@ -13,7 +13,26 @@ HWND GetForegroundWindow() {
     if (WindowObserver* o = CurrentWindowObserver()) o->ForegroundQueried();
     return Ours(::GetForegroundWindow());
 }
-bool SetForegroundWindow(HWND hwnd) { return ::SetForegroundWindow(Sys(hwnd)); }
+namespace {
+
+bool IsOwnedBy(::HWND window, ::HWND owner) {
+    for (::HWND w = ::GetWindow(window, GW_OWNER); w; w = ::GetWindow(w, GW_OWNER))
+        if (w == owner) return true;
+    return false;
+}
+
+}  // namespace
+
+bool SetForegroundWindow(HWND hwnd) {
+    const ::HWND target = Sys(hwnd);
+    const ::HWND before = ::GetForegroundWindow();
+    if (!::SetForegroundWindow(target)) return false;
+    // Remembered for when it goes (GiveForegroundBack); a window of its own,
+    // going first, hands the front back to it anyway.
+    if (before && before != target && ObjectOf(target) && !IsOwnedBy(before, target))
+        ::SetPropW(target, kReturnToProp, before);
+    return true;
+}
 
 bool AttachThreadInput(uint32_t attachThread, uint32_t toThread, bool attach) {
     return ::AttachThreadInput(attachThread, toThread, attach);
