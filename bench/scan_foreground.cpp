@@ -14,7 +14,7 @@
 #include "platform/window/TestDesktop.h"
 #include "platform/File.h"
 #include "platform/Path.h"
-#include "platform/window/sim/SimPrograms.h"
+#include "platform/testing/sim/SimPrograms.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The process list as the system's snapshot hands it out, one entry at a
 // time, over whatever source the process table reads.
 #include "platform/Error.h"
-#include "platform/Programs.h"
+#include "platform/ProcessTable.h"
 
 namespace plat {
 

@@ -49,4 +49,24 @@ ProcessSource& RealProcesses();
 ProcessSource& Processes();
 void SetProcessSource(ProcessSource* source);
 
+// --- Process snapshots ---------------------------------------------------------------
+
+// A snapshot of the process table in force (Processes()), read entry by entry
+// like the system's tool-help functions.
+class ProcessSnapshot {
+public:
+    // False when no snapshot can be taken; the last error is set.
+    bool Take();
+    // False when the first entry cannot be read (an empty table gives
+    // kErrorNoMoreFiles as the last error).
+    bool First(ProcessEntry& entry);
+    bool Next(ProcessEntry& entry);
+
+private:
+    std::vector<ProcessEntry> m_entries;
+    size_t m_next = 0;
+    bool m_taken = false;
+};
+constexpr uint32_t kErrorNoMoreFiles = 18;
+
 }  // namespace plat

@@ -232,6 +232,24 @@ confirm() {
   click $((r - 104)) $((tb + 48))
   ctl gone 10 "${book[@]}" >/dev/null || fail "the address book stayed after \"确定\""
 }
+# cancel: "取消", beside "确定"; the book goes.
+cancel() {
+  local tl tt tr tb l t r b
+  read -r tl tt tr tb <<<"$(ctl child 1003 "${book[@]}")"
+  read -r l t r b <<<"$(ctl child 1011 "${book[@]}")"
+  click $((r - 34)) $((tb + 48))
+  ctl gone 10 "${book[@]}" >/dev/null || fail "the address book stayed after \"取消\""
+}
+# typed_lands WHAT TEXT CLASS REPORT: TEXT typed at once, as a person goes on
+# typing after WHAT, lands in the stand-in's compose window, not in a window
+# just hidden or nowhere.
+typed_lands() {
+  xdotool type --delay 40 "$2"
+  sleep 0.5
+  ctl report "$3" >/dev/null || fail "the stand-in $3 did not report its fields"
+  grep -q -- "$2" "$4" || { sed 's/^/  /' "$4"; fail "\"$2\" typed after $1 reached none of $3's fields"; }
+  echo "\"$2\" typed after $1 landed in $3's field: $(grep -- "$2" "$4" | cut -d: -f1)"
+}
 # check_fields CLASS REPORT EXPECTED: the stand-in's report of its fields, compared.
 check_fields() {
   ctl report "$1" >/dev/null || fail "the stand-in $1 did not report its fields"
@@ -374,6 +392,7 @@ check_fields rctrl_renwnd32 "$WINEPREFIX/drive_c/story/outlook.txt" \
 'To: 刘洋文<liuyangwen@yunfan.example.com>;蔡强<qiang.cai@yunfan.example.com>;
 Cc: 王红杰<hongjie.wang@yunfan.example.com>;
 Bcc: 冯凯<fengkai@sina.com>;李飞<lifei@163.com>;于明子<yumingzi@sina.com>;赵刚<zhaogang@139.com>;张浩伟<haowei.zhang@126.com>;张志婷<zhangzhiting@126.com>;'
+typed_lands '"确定"' after rctrl_renwnd32 "$WINEPREFIX/drive_c/story/outlook.txt"
 
 echo "== Foxmail 7 and the hot key"
 fox=('TFoxComposeForm.UnicodeClass')
@@ -405,6 +424,7 @@ check_fields "${fox[@]}" "$WINEPREFIX/drive_c/story/foxmail.txt" \
 'To: "刘洋文"<liuyangwen@yunfan.example.com>;"王红杰"<hongjie.wang@yunfan.example.com>;
 Cc: "魏磊"<weilei@yunfan.example.com>;
 Bcc: "杜英"<duying@yunfan.example.com>;'
+typed_lands '"确定"' mk "${fox[@]}" "$WINEPREFIX/drive_c/story/foxmail.txt"
 
 echo "== FlashMail and the hot key"
 flash=('Netease NxMail WriteMailForm')
@@ -418,5 +438,12 @@ check_fields "${flash[@]}" "$WINEPREFIX/drive_c/story/flashmail.txt" \
 'To: 张强洋<zhangqiangyang@yunfan.example.com>;
 Cc: 
 Bcc: '
+xdotool key ctrl+alt+k
+wait_window 15 "${book[@]}" || fail "the hot key opened no address book for FlashMail a second time"
+sleep 1
+cancel
+sleep 0.3
+step "The hot key again, and \"取消\": the book goes, FlashMail is in front with its keys"
+typed_lands '"取消"' qx "${flash[@]}" "$WINEPREFIX/drive_c/story/flashmail.txt"
 
 echo "storyboard: $board/index.html"

@@ -17,13 +17,23 @@ export TZ=Asia/Shanghai
 # to the host's Ming face, a song face with bitmaps of those sizes whose
 # drawn widths are the measured ones (WenQuanYi's bitmap face drew up to 20
 # pixels a line wider than Wine measured it, cutting texts).
+# A Windows machine has Arial, Times New Roman and Courier New; the prefix has
+# none, and Wine would draw Latin text asked for in Arial with the song face,
+# thinner and smaller than on Linux. They are mapped to the Liberation faces,
+# which Debian ships with the same metrics, as fontconfig maps them on Linux.
+wine_font_map=(
+  "宋体=AR PL UMing CN" "SimSun=AR PL UMing CN"
+  "Arial=Liberation Sans" "Times New Roman=Liberation Serif" "Courier New=Liberation Mono"
+)
 wine_fonts() {
-  local name
-  for name in 宋体 SimSun; do
-    timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" \
-      /d 'AR PL UMing CN' /f >/dev/null 2>&1
+  local entry
+  for entry in "${wine_font_map[@]}"; do
+    timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${entry%%=*}" \
+      /d "${entry#*=}" /f >/dev/null 2>&1
   done
   wineserver -w 2>/dev/null || true
+  # A prefix made before a change of the map is set up again.
+  printf '%s\n' "${wine_font_map[@]}" >"$WINEPREFIX/.qn-fonts"
 }
 
 wine_start() {
@@ -38,6 +48,8 @@ wine_start() {
     # wineboot returns while the server it started still shuts the new
     # prefix's services down; a server that persists can only be had after.
     wineserver -w 2>/dev/null || true
+  fi
+  if ! printf '%s\n' "${wine_font_map[@]}" | cmp -s - "$WINEPREFIX/.qn-fonts"; then
     wine_fonts
   fi
   # A server that already runs for the prefix keeps running (-p then refuses).

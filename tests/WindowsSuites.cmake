@@ -44,10 +44,6 @@ target_compile_definitions(test_monitor_AddressBookSync PRIVATE QN_STANDIN="${QN
 qn_wine_suite(data qn_monitor)
 qn_wine_suite(service qn_service)
 target_sources(test_service PRIVATE support/SimServiceManager.cpp)
-if(NOT QN_WINDOW_SYSTEM STREQUAL "sim")
-  # The service's tests play the process list with the simulated desktop's table.
-  target_sources(test_service PRIVATE ${CMAKE_SOURCE_DIR}/platform/window/sim/SimProcessTable.cpp)
-endif()
 add_dependencies(test_service qn_service_standin QuillnetM-PluginSrv)
 target_compile_definitions(test_service PRIVATE QN_STANDIN="${QN_STANDIN_PATH}"
   QN_SERVICE_PROGRAM="Z:$<TARGET_FILE:QuillnetM-PluginSrv>")
@@ -66,6 +62,8 @@ target_sources(test_tools_quillnet PRIVATE
 # windowed test runs at a time.
 if(QN_DRAWS)
   set(QN_TEST_PROPERTIES RESOURCE_LOCK qn_wine_display)
+  # The window system's contract, as the simulated desktop's tests hold it.
+  qn_wine_suite(platform/window qn_platform)
   foreach(folder Controls Account/UI CardSetup/UI AddressBookSync/UI)
     qn_wine_suite(monitor/${folder} qn_monitor)
   endforeach()

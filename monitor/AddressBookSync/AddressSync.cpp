@@ -8,6 +8,7 @@
 #include "monitor/AddressBookSync/StoreBook.h"
 #include "monitor/AddressBookSync/SyncResult.h"
 #include "monitor/AddressBookSync/WebCall.h"
+#include "monitor/Contracts/MessageText.h"
 #include "monitor/Store/AddressDbLock.h"
 #include "monitor/Files/Log.h"
 #include "monitor/Mail/MailboxMatch.h"
@@ -59,10 +60,15 @@ void PostSyncEvent(plat::HWND monitor, SyncEvent event, plat::WPARAM value) {
 }
 
 void PostSyncError(plat::HWND monitor, const std::u16string& text) {
-    auto* heap = new std::u16string(text);
-    if (!monitor || !plat::PostMessage(monitor, WM_AB_SYNCEVENT,
-                                       reinterpret_cast<plat::WPARAM>(heap), EVENT_ERROR))
-        delete heap;
+    PostOwnedText(monitor, WM_AB_SYNCEVENT, TextSlot::WParam, text, uintptr_t(EVENT_ERROR));
+}
+
+SyncEventMessage DecodeSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
+    SyncEventMessage m{SyncEvent(lParam), 0, 0, nullptr};
+    if (m.event == EVENT_CHECKB) m.shareStamp = uint32_t(wParam);
+    if (m.event == EVENT_SELF || m.event == EVENT_SHARE) m.rowsLeftOut = size_t(wParam);
+    if (m.event == EVENT_ERROR) m.errorText = TakeOwnedText(wParam);
+    return m;
 }
 
 void RemoveLeftReplies(const std::u16string& folder) {
@@ -145,7 +151,7 @@ void CAddressSync::SyncPersonal() {
 
     BeginBookCheck(AccountDbPath(m_values.account));
     StartCall({m_values.mailHost, WebPort(), u"api/mailbox/getAddresses", std::move(request.body),
-               3, CallBackSyncPersonal});
+               kChainGoesOn, CallBackSyncPersonal});
 }
 
 void CAddressSync::SyncCheck(int type) {
@@ -176,7 +182,7 @@ void CAddressSync::SyncCheck(int type) {
         m_values.mailHost.empty() ? MailHostOf(m_values.account) : m_values.mailHost;
     StartCall({std::move(host), WebPort(),
                serverType == 1 ? u"api/mailbox/getSyncFlag" : u"api/post/getSyncFlag",
-               std::move(request.body), 0, CallBackSyncCheck});
+               std::move(request.body), kNoFinishNotice, CallBackSyncCheck});
 }
 
 void CAddressSync::SyncShare() {
@@ -187,7 +193,7 @@ void CAddressSync::SyncShare() {
     plat::PostMessage(progress.Handle(), WM_AB_PROGRESS, kProgressShow, 0);
     // The call hides the progress window when it ends (finish notice 2).
     StartCall({m_values.mailHost, WebPort(), u"api/mailbox/getAddresses", std::move(request.body),
-               2, CallBackSyncShare, progress.ShareStamp()});
+               kPostFinishNotice, CallBackSyncShare, progress.ShareStamp()});
 }
 
 void CAddressSync::SignedIn() {
@@ -197,8 +203,7 @@ void CAddressSync::SignedIn() {
     plat::SendMessage(m_windows.MonitorWindow(), WM_AB_LOGGEDIN);
 }
 
-void CAddressSync::ShowFailure(plat::WPARAM message) {
-    std::unique_ptr<std::u16string> text(reinterpret_cast<std::u16string*>(message));
+void CAddressSync::ShowFailure(std::unique_ptr<std::u16string> text) {
     if (text) OpenTip(*text);
     const plat::HWND progress = m_windows.ProgressWindow().Handle();
     if (plat::IsWindowVisible(progress)) plat::ShowWindow(progress, plat::SW_HIDE);
@@ -208,21 +213,22 @@ void CAddressSync::ShowFailure(plat::WPARAM message) {
 }
 
 void CAddressSync::OnSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
-    switch (lParam) {
+    SyncEventMessage m = DecodeSyncEvent(wParam, lParam);
+    switch (m.event) {
         case EVENT_CHECKB:
             WriteLogText(kMonitorSource, __LINE__,
-                         plat::Format(u"EVENT_CHECKB Time:%d\r\n", int(uint32_t(wParam))));
-            if (wParam != 0) m_windows.ProgressWindow().SetShareStamp(uint32_t(wParam));
+                         plat::Format(u"EVENT_CHECKB Time:%d\r\n", int(m.shareStamp)));
+            if (m.shareStamp != 0) m_windows.ProgressWindow().SetShareStamp(m.shareStamp);
             SyncShare();
             break;
         case EVENT_SHARE:
             // The shared book's stamp went in with the book (CSyncContext).
-            m_rowsLeftOut += size_t(wParam);
+            m_rowsLeftOut += m.rowsLeftOut;
             ShowRowsLeftOut();
             SignedIn();
             break;
         case EVENT_SELF:
-            m_rowsLeftOut = size_t(wParam);
+            m_rowsLeftOut = m.rowsLeftOut;
             // The service took the password: now it may replace the saved one.
             if (m_loginToSave) {
                 const LoginToSave& l = *m_loginToSave;
@@ -237,12 +243,10 @@ void CAddressSync::OnSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
                              u"the password was not accepted: the saved login stays\r\n");
                 m_loginToSave.reset();
             }
-            if (plat::GetPrivateProfileInt(u"common", u"errornocare", 0, SysConfigPath()) == 1) {
-                delete reinterpret_cast<std::u16string*>(wParam);
+            if (plat::GetPrivateProfileInt(u"common", u"errornocare", 0, SysConfigPath()) == 1)
                 SignedIn();
-            } else {
-                ShowFailure(wParam);
-            }
+            else
+                ShowFailure(std::move(m.errorText));
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,10 +21,22 @@
 // lParam of WM_AB_SYNCEVENT; wParam is the value.
 enum SyncEvent : plat::LPARAM {
     EVENT_CHECKB = 1,  // download the shared book; wParam its stamp (0 unknown)
-    EVENT_SHARE = 2,   // the chain ended well
-    EVENT_SELF = 3,    // the private book is done: run the check
-    EVENT_ERROR = 4,   // the chain ended badly; wParam a heap text or 0
+    EVENT_SHARE = 2,   // the chain ended well; wParam the shared book's rows left out
+    EVENT_SELF = 3,    // the private book is done: run the check; wParam its rows left out
+    EVENT_ERROR = 4,   // the chain ended badly; wParam a posted text or 0
 };
+
+// WM_AB_SYNCEVENT decoded, the one place that reads its wParam: the shared
+// book's stamp for EVENT_CHECKB, the rows a stored book left out for
+// EVENT_SELF and EVENT_SHARE, the failure text for EVENT_ERROR (owned now;
+// null when none came with it).
+struct SyncEventMessage {
+    SyncEvent event;
+    uint32_t shareStamp = 0;
+    size_t rowsLeftOut = 0;
+    std::unique_ptr<std::u16string> errorText;
+};
+SyncEventMessage DecodeSyncEvent(plat::WPARAM wParam, plat::LPARAM lParam);
 
 extern const char16_t kSyncTitle[];  // "同步web联系人"
 
@@ -75,7 +88,7 @@ struct SyncCall {
     uint16_t port = 80;
     std::u16string path;
     std::u16string body;
-    int finishNotice = 0;
+    FinishNotice finishNotice = kNoFinishNotice;
     void (*callback)(CWebCall*) = nullptr;
     uint32_t shareStamp = 0;  // the shared book's download: the stamp stored with it
 };
@@ -116,7 +129,7 @@ protected:
 
 private:
     void SignedIn();
-    void ShowFailure(plat::WPARAM message);
+    void ShowFailure(std::unique_ptr<std::u16string> text);
     void ShowRowsLeftOut();
     void OpenTip(const std::u16string& text);
 

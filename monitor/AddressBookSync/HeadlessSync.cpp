@@ -121,8 +121,8 @@ void CHeadlessSync::OnEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
     m_events.push_back(lParam);
     if (m_sync)
         m_sync->OnSyncEvent(wParam, lParam);
-    else if (lParam == EVENT_ERROR)
-        delete reinterpret_cast<std::u16string*>(wParam);
+    else
+        DecodeSyncEvent(wParam, lParam);  // nobody to hand it to: its text goes
     if (lParam == EVENT_ERROR && !m_signedIn) m_failed = true;
     if (!m_keepTips) CloseBubbleTips();
 }

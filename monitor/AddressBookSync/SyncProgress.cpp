@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "monitor/Contracts/MessageText.h"
+
 namespace {
 
 constexpr std::u16string_view kLineBreak = u"\r\n";
@@ -19,9 +21,8 @@ std::u16string CSyncProgress::StatusLine() const {
 void CSyncProgress::OnProgress(plat::WPARAM command, plat::LPARAM value) {
     switch (command) {
         case kProgressText: {
-            auto* text = reinterpret_cast<std::u16string*>(value);
+            const auto text = TakeOwnedText(uintptr_t(value));
             m_text = text ? *text : std::u16string();
-            delete text;
             Redraw();
             break;
         }
@@ -48,9 +49,5 @@ void CSyncProgress::Cancel(plat::HWND loginWindow) {
 }
 
 void PostProgressText(plat::HWND progress, const std::u16string& text) {
-    if (!progress) return;
-    auto* heap = new std::u16string(text);
-    if (!plat::PostMessage(progress, WM_AB_PROGRESS, kProgressText,
-                           reinterpret_cast<plat::LPARAM>(heap)))
-        delete heap;
+    PostOwnedText(progress, WM_AB_PROGRESS, TextSlot::LParam, text, kProgressText);
 }

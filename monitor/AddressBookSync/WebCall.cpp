@@ -374,11 +374,11 @@ void CWebCall::Run() {
         } catch (const std::exception& e) {
             // Nothing may leave the worker; what escaped the transfer is an
             // undefined error with its own text.
-            m_errorId = 1;
+            m_errorId = kWebErrorUndefined;
             m_errorMessage = plat::Utf8ToUtf16(e.what()).substr(0, kMaxExceptionText);
             m_result = false;
         } catch (...) {
-            SetError(1);
+            SetError(kWebErrorUndefined);
             m_result = false;
         }
     }
@@ -395,7 +395,7 @@ void CWebCall::Run() {
     // one): nothing to keep.
     claim.Release();
     if (!claimed.empty() && plat::FileSize(claimed) == 0) plat::DeleteFile(claimed);
-    if (m_notifyWnd && m_finishNotice == 2)
+    if (m_notifyWnd && m_finishNotice == kPostFinishNotice)
         plat::PostMessage(m_notifyWnd, WM_AB_PROGRESS, kProgressHide, 0);
     // What was started on the reply and not taken (a cancelled or failed
     // call, a callback that ended early) is waited for and freed here, before
@@ -419,7 +419,7 @@ void CWebCall::ReplyReady(const std::u16string& path) {
 
 void CWebCall::TooLarge(size_t limit) {
     WRITE_LOGF(u"reply larger than %lu bytes\r\n", uint64_t(limit ? limit : m_replyLimit));
-    m_errorId = 1;
+    m_errorId = kWebErrorUndefined;
     m_errorMessage = kReplyTooLargeText;
 }
 
@@ -430,23 +430,23 @@ bool CWebCall::PastDeadline() const {
 void CWebCall::TimedOut() {
     WRITE_LOGF(u"web call not done within %lu s: %s\r\n", uint64_t(m_timeouts.totalMs / 1000),
                m_path);
-    m_errorId = 4;
+    m_errorId = kWebErrorOpenUrl;
     m_errorMessage = kReplyTimedOutText;
 }
 
 void CWebCall::RefuseReply(const char16_t* why, const char16_t* text) {
     WRITE_LOG(why);
-    m_errorId = 1;
+    m_errorId = kWebErrorUndefined;
     m_errorMessage = text;
 }
 
 void CWebCall::RefuseInsecureRedirect(std::u16string_view location) {
     WRITE_LOGF(u"redirect from https to a plain address refused: %s\r\n", location);
-    m_errorId = 4;
+    m_errorId = kWebErrorOpenUrl;
     m_errorMessage = kInsecureRedirectText;
 }
 
-void CWebCall::SetError(int errorId) {
+void CWebCall::SetError(WebCallError errorId) {
     m_errorId = errorId;
     m_errorMessage = WebCallErrorText(errorId);
 }
@@ -463,7 +463,7 @@ std::u16string CWebCall::ReplyPath() const {
 }
 
 bool CWebCall::PostData() {
-    SetError(0);
+    SetError(kWebErrorNone);
     uint64_t start = uint64_t(plat::TimeNow());
     m_deadline = plat::TickCount64() + m_timeouts.totalMs;
     ResolveHost();
@@ -477,7 +477,7 @@ bool CWebCall::PostData() {
         if (!IsCancelled() && PastDeadline()) TimedOut();
         return false;
     } catch (const std::exception& e) {
-        m_errorId = 1;
+        m_errorId = kWebErrorUndefined;
         m_errorMessage = plat::Utf8ToUtf16(e.what()).substr(0, kMaxExceptionText);
     } catch (...) {
         WRITE_LOGF(u"catch    nPos: %d\r\n", m_lastProgress);
@@ -554,7 +554,7 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
             empty.Close();
         } else if (sink.DiskFull()) {
             plat::DeleteFile(path);
-            m_errorId = 5;
+            m_errorId = kWebErrorOpenFile;
             m_errorMessage = kDiskFullNotice;
             return kSocketStop;
         }
@@ -569,7 +569,7 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
     reply = sink.TakeMemory();
     CFileCook file(kDiskFullNotice);
     if (!file.Open(path, plat::File::kWrite | plat::File::kCreate | plat::File::kTruncate)) {
-        SetError(6);
+        SetError(kWebErrorWriteFile);
         return kSocketStop;
     }
     TrimToBraces(reply);
@@ -583,7 +583,7 @@ CWebCall::SocketOutcome CWebCall::PostBySocket() {
         // disk full.
         file.Close();
         plat::DeleteFile(path);
-        m_errorId = 5;
+        m_errorId = kWebErrorOpenFile;
         m_errorMessage = kDiskFullNotice;
         return kSocketStop;
     }
@@ -646,7 +646,7 @@ bool CWebCall::PostByHttpClient(uint64_t startTime) {
     request.SetAbortCheck([this] { return IsCancelled() || PastDeadline(); });
     if (!request.Open("POST", host, m_port, secure, m_path)) {
         WRITE_LOGF(u"http post connect: %s %u\r\n%s\r\n", m_host, m_port, LastErrorText());
-        SetError(4);
+        SetError(kWebErrorOpenUrl);
         return StopPost(startTime);
     }
     Progress(5);
@@ -682,7 +682,7 @@ bool CWebCall::PostByHttpClient(uint64_t startTime) {
         std::u16string reason = LastErrorText();
         WRITE_LOG(u"httpFile->SendRequestEx(contentLen);  false\r\n");
         WRITE_LOGF(u"http post connect: %s %u\r\n%s\r\n", m_host, m_port, reason);
-        SetError(4);
+        SetError(kWebErrorOpenUrl);
         return StopPost(startTime);
     }
     Progress(30);
@@ -731,7 +731,7 @@ bool CWebCall::PostByHttpClient(uint64_t startTime) {
         std::u16string reason = LastErrorText();
         WRITE_LOG(u"httpFile->EndRequest();  false\r\n");
         WRITE_LOGF(u"http post end: %s\r\n", reason);
-        SetError(4);
+        SetError(kWebErrorOpenUrl);
         return StopPost(startTime);
     }
     Progress(70);
@@ -740,7 +740,7 @@ bool CWebCall::PostByHttpClient(uint64_t startTime) {
     int status = 200;
     if (request.QueryStatusCode(status) && (status < 200 || status > 399)) {
         WRITE_LOGF(u"http post response: %d - %s:%u/%s\r\n", status, m_host, m_port, m_path);
-        SetError(4);
+        SetError(kWebErrorOpenUrl);
         return StopPost(startTime);
     }
     uint64_t length = 0;
@@ -756,7 +756,7 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
     CFileCook file(kDiskFullNotice);
     if (!file.Open(path, plat::File::kWrite | plat::File::kCreate | plat::File::kTruncate)) {
         WRITE_LOGF(u"file open: %s %s\r\n", path, LastErrorText());
-        SetError(5);
+        SetError(kWebErrorOpenFile);
         if (file.IsDiskFull()) m_errorMessage = kDiskFullNotice;
         return false;
     }
@@ -786,7 +786,7 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
             // A reply that broke off is not a reply.
             if (IsCancelled()) return false;
             WRITE_LOGF(u"http read: %s\r\n", LastErrorText());
-            SetError(4);
+            SetError(kWebErrorOpenUrl);
             return false;
         }
         if (received + uint64_t(n) > m_replyLimit) {
@@ -795,7 +795,7 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
         }
         file.Write(chunk.data(), uint32_t(n));
         if (file.IsDiskFull()) {
-            m_errorId = 5;
+            m_errorId = kWebErrorOpenFile;
             m_errorMessage = kDiskFullNotice;
             return false;
         }
@@ -812,7 +812,7 @@ bool CWebCall::Download(plat::HttpRequest& request, uint64_t length, size_t chun
 }
 
 bool CWebCall::GetData() {
-    SetError(0);
+    SetError(kWebErrorNone);
     uint64_t start = uint64_t(plat::TimeNow());
     m_deadline = plat::TickCount64() + m_timeouts.totalMs;
     ResolveHost();
@@ -831,7 +831,7 @@ bool CWebCall::GetData() {
     if (!request.Open("GET", host, m_port, false, m_path) || !request.Send(0) || !request.End()) {
         if (IsCancelled()) return stop();
         WRITE_LOGF(u"http get request: %s\r\n%s\r\n", url, LastErrorText());
-        SetError(4);
+        SetError(kWebErrorOpenUrl);
         return stop();
     }
     Progress(10);
@@ -843,7 +843,7 @@ bool CWebCall::GetData() {
     }
     if (status < 200 || status > 399) {
         WRITE_LOGF(u"http get response: %d - %s\r\n", status, url);
-        SetError(4);
+        SetError(kWebErrorOpenUrl);
         return stop();
     }
     uint64_t length = 0;

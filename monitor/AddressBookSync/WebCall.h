@@ -18,6 +18,7 @@
 #include "monitor/AddressBookSync/CancelFlag.h"
 #include "monitor/AddressBookSync/HostResolve.h"
 #include "monitor/AddressBookSync/Thread.h"
+#include "monitor/AddressBookSync/WebProgress.h"
 #include "monitor/Mail/SocketHttp.h"
 #include "platform/HttpRequest.h"
 #include "platform/window/Window.h"
@@ -73,6 +74,16 @@ extern const char16_t kReplyBrokenText[];
 extern const char16_t kReplyTimedOutText[];
 extern const char16_t kInsecureRedirectText[];
 
+// The web call's error ids (m_errorId), each the index of its text in the
+// error table; the ids between them are never set.
+enum WebCallError : int {
+    kWebErrorNone = 0,       // "没有错误！"
+    kWebErrorUndefined = 1,  // "未定义的错误！": the call failed before or while sending
+    kWebErrorOpenUrl = 4,    // "打开URL失败！": no connection, or the server's answer refused
+    kWebErrorOpenFile = 5,   // "打开文件失败！": the reply file
+    kWebErrorWriteFile = 6,  // "写入文件失败！"
+};
+
 // The error table: "" outside it.
 const std::u16string& WebCallErrorText(int errorId);
 
@@ -103,7 +114,7 @@ public:
     // Caller fields.
     plat::HWND m_notifyWnd = nullptr;  // receives progress; may be empty
     int m_method = 0;                  // kGet, kPost; anything else sends nothing
-    int m_finishNotice = 0;            // 2: post the finished notice after the callback
+    int m_finishNotice = kNoFinishNotice;  // a FinishNotice
     std::u16string m_tempFolder;       // folder of the reply file; empty: nothing is sent
     std::u16string m_host;             // may start with http:// or https://
     uint16_t m_port = 80;
@@ -128,7 +139,7 @@ public:
     // Results.
     bool m_cancelled = false;
     bool m_result = false;
-    int m_errorId = 0;
+    int m_errorId = kWebErrorNone;  // a WebCallError
     std::u16string m_errorMessage;
 
 protected:
@@ -141,7 +152,7 @@ private:
     bool PastDeadline() const;
     void Progress(int percent);
     void ReplyReady(const std::u16string& path);
-    void SetError(int errorId);
+    void SetError(WebCallError errorId);
     // The reply passed m_replyLimit (or `limit`, when given): an error, on
     // every transfer path.
     void TooLarge(size_t limit = 0);

@@ -168,13 +168,59 @@ std::vector<std::u16string> RegionLists::CitiesOf(int provinceId) const {
     return names;
 }
 
-std::u16string RegionLists::ProvinceOfCity(std::u16string_view city) const {
-    for (const RegionEntry& c : cities) {
-        if (c.name != city) continue;
-        for (const RegionEntry& p : provinces)
-            if (p.id == c.id) return p.name;
-        break;
+namespace {
+
+// The endings of a city-level name that people leave out when they write it:
+// "南京市" is "南京", "大兴安岭地区" "大兴安岭", "兴安盟" "兴安". Districts and
+// counties keep theirs ("朝阳区" is not "朝阳市").
+constexpr std::u16string_view kCitySuffixes[] = {u"自治州", u"地区", u"市", u"盟", u"州"};
+
+std::u16string_view WithoutSuffix(std::u16string_view name) {
+    for (std::u16string_view suffix : kCitySuffixes)
+        if (name.size() > suffix.size() && name.ends_with(suffix))
+            return name.substr(0, name.size() - suffix.size());
+    return name;
+}
+
+// An autonomous prefecture named with its peoples ("延边朝鲜族自治州") is
+// written by its place name alone ("延边", "延边州").
+bool IsPrefectureOf(std::u16string_view listed, std::u16string_view stem) {
+    return listed.ends_with(u"自治州") && listed.size() > stem.size() + 3 &&
+           listed.starts_with(stem) && listed.find(u'族', stem.size()) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+bool CityNamesMatch(std::u16string_view listed, std::u16string_view written) {
+    if (listed == written) return true;
+    if (written.empty()) return false;
+    // "杭州" is "杭州市"'s place name as it stands; "延边州" has its ending.
+    for (std::u16string_view name : {written, WithoutSuffix(written)}) {
+        if (name.size() < 2) continue;  // a place name has two characters at least
+        const std::u16string_view listedStem = WithoutSuffix(listed);
+        if (listedStem != listed && listedStem == name) return true;
+        if (IsPrefectureOf(listed, name)) return true;
     }
+    return false;
+}
+
+std::u16string RegionLists::ProvinceOfCity(std::u16string_view city) const {
+    const RegionEntry* found = nullptr;
+    // The name as written wins over a name that only matches without its ending.
+    for (const RegionEntry& c : cities)
+        if (c.name == city) {
+            found = &c;
+            break;
+        }
+    if (!found)
+        for (const RegionEntry& c : cities)
+            if (CityNamesMatch(c.name, city)) {
+                found = &c;
+                break;
+            }
+    if (found)
+        for (const RegionEntry& p : provinces)
+            if (p.id == found->id) return p.name;
     return u"";
 }
 

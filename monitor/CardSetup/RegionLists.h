@@ -22,6 +22,7 @@ struct RegionLists {
     // The id of a province by its name, -1 when there is none.
     int ProvinceId(std::u16string_view name) const;
     // The name of the province a city belongs to, empty when the city is unknown.
+    // The city may be written without its ending (CityNamesMatch).
     std::u16string ProvinceOfCity(std::u16string_view city) const;
 };
 
@@ -29,6 +30,12 @@ struct RegionLists {
 // empty. Small enough to read for every card window.
 RegionLists LoadRegionLists();
 // From given files (tests).
+// Whether a city as the lists hold it ("南京市", "延边朝鲜族自治州") is the city
+// as a contact has it: the same, or the same without the ending of a city's
+// name (市, 地区, 盟, 自治州, 州; a prefecture also by its place name alone).
+// A district or county needs its whole name.
+bool CityNamesMatch(std::u16string_view listed, std::u16string_view written);
+
 RegionLists ReadRegionLists(const std::u16string& provincesPath, const std::u16string& citiesPath);
 // The child elements of the document element of an XML text: each element's
 // text and the value of one attribute (empty without it).

@@ -7,8 +7,9 @@
 #include "monitor/Files/Log.h"
 #include "platform/Error.h"
 #include "platform/Path.h"
+#include "platform/ProcessTable.h"
 #include "platform/Text.h"
-#include "platform/Programs.h"
+#include "platform/window/Programs.h"
 
 namespace {
 

@@ -89,30 +89,30 @@ void CExDialog::ForgetControl(CExControl* c) {
 
 void CExDialog::SetBounds(CExControl& c, int x, int y, int width, int height, int flags) {
     RECT before = c.Rect();
-    if (!(flags & 2)) {
+    if (!(flags & kKeepPosition)) {
         c.m_x = x;
         c.m_y = y;
     }
-    if (!(flags & 1)) {
+    if (!(flags & kKeepSize)) {
         c.m_width = width;
         c.m_height = height;
     }
     InvalidateControlRect(UnionRect(before, c.Rect()));
 }
 
-void CExDialog::PlaceNextTo(CExControl& c, const CExControl& a, int side, int dx, int dy, int width,
-                            int height) {
+void CExDialog::PlaceNextTo(CExControl& c, const CExControl& a, Side side, int dx, int dy,
+                            int width, int height) {
     int x = 0, y = 0;
     switch (side) {
-        case 0:
+        case kRightOf:
             x = a.m_x + a.m_width + dx;
             y = a.m_y + dy;
             break;
-        case 1:
+        case kBelow:
             x = a.m_x + dx;
             y = a.m_y + a.m_height + dy;
             break;
-        case 2:
+        case kLeftOf:
             x = a.m_x - dx - width;
             y = a.m_y + dy;
             break;

@@ -34,10 +34,12 @@ public:
     // A control the frame owns.
     CExControl& AddControl(int id, ExControlKind kind);
     CExControl* GetControl(int id) const;
-    // flags: 1 keeps the size, 2 keeps the position.
-    void SetBounds(CExControl& c, int x, int y, int width, int height, int flags = 0);
-    // side: 0 right of the anchor, 1 below it, 2 left of it, 3 above it.
-    void PlaceNextTo(CExControl& c, const CExControl& anchor, int side, int dx, int dy, int width,
+    // What SetBounds leaves as it was (flags).
+    enum BoundsKeep : int { kKeepNothing = 0, kKeepSize = 1, kKeepPosition = 2 };
+    void SetBounds(CExControl& c, int x, int y, int width, int height, int flags = kKeepNothing);
+    // Where PlaceNextTo puts a control, seen from its anchor.
+    enum Side : int { kRightOf = 0, kBelow = 1, kLeftOf = 2, kAbove = 3 };
+    void PlaceNextTo(CExControl& c, const CExControl& anchor, Side side, int dx, int dy, int width,
                      int height);
     // A frame size of 0 divides the image evenly into `frameCount` frames.
     void SetImageStrip(CExControl& c, PackImage image, int frameWidth = 0, int frameHeight = 0,

@@ -156,22 +156,23 @@ void CDialog::StartTracking(int mode) {
 bool CDialog::Track(UINT message) {
     if (message == WM_CAPTURECHANGED || message == WM_LBUTTONUP) {
         int mode = m_trackMode;
-        m_trackMode = 0;
+        m_trackMode = kTrackNone;
         if (message == WM_LBUTTONUP && GetCapture() == m_hWnd) ReleaseCapture();
-        return mode != 0;
+        return mode != kTrackNone;
     }
     POINT now;
     GetCursorPos(now);
     int dx = now.x - m_trackStart.x, dy = now.y - m_trackStart.y;
     RECT r = m_trackRect;
-    if (m_trackMode == 1) {
+    if (m_trackMode == kTrackMoving) {
         OffsetRect(r, dx, dy);
     } else {
-        int edge = m_trackMode - 1;  // the system's WMSZ_ numbers
-        if (edge == 1 || edge == 4 || edge == 7) r.left += dx;
-        if (edge == 2 || edge == 5 || edge == 8) r.right += dx;
-        if (edge == 3 || edge == 4 || edge == 5) r.top += dy;
-        if (edge == 6 || edge == 7 || edge == 8) r.bottom += dy;
+        const int edge = m_trackMode - kTrackSizing;
+        if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT) r.left += dx;
+        if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT) r.right += dx;
+        if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) r.top += dy;
+        if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT)
+            r.bottom += dy;
         SendMessage(m_hWnd, WM_SIZING, WPARAM(edge), reinterpret_cast<LPARAM>(&r));
     }
     // Relative to the owner's client area for a child window.
@@ -186,7 +187,7 @@ bool CDialog::Track(UINT message) {
 }
 
 LRESULT CDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_trackMode &&
+    if (m_trackMode != kTrackNone &&
         (message == WM_MOUSEMOVE || message == WM_LBUTTONUP || message == WM_CAPTURECHANGED)) {
         Track(message);
         return 0;
@@ -209,18 +210,18 @@ LRESULT CDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NCLBUTTONDOWN:
             if (wParam == WPARAM(HTCAPTION)) {
-                StartTracking(1);
+                StartTracking(kTrackMoving);
                 return 0;
             }
             break;
         case WM_SYSCOMMAND: {
             WPARAM cmd = wParam & 0xFFF0;
             if (cmd == SC_MOVE) {
-                StartTracking(1);
+                StartTracking(kTrackMoving);
                 return 0;
             }
-            if (cmd == SC_SIZE && (wParam & 0xF) >= 1 && (wParam & 0xF) <= 8) {
-                StartTracking(1 + int(wParam & 0xF));
+            if (cmd == SC_SIZE && (wParam & 0xF) >= WMSZ_LEFT && (wParam & 0xF) <= WMSZ_BOTTOMRIGHT) {
+                StartTracking(kTrackSizing + int(wParam & 0xF));
                 return 0;
             }
             if (cmd == SC_CLOSE) {

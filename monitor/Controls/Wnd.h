@@ -61,19 +61,22 @@ public:
 
     // The system's mouse-driven moving (SC_MOVE) and sizing (SC_SIZE + edge);
     // it follows the mouse until the button is released.
-    bool IsTracking() const { return m_trackMode != 0; }
+    bool IsTracking() const { return m_trackMode != kTrackNone; }
 
 protected:
     bool PreTranslateMessage(plat::MSG& msg) override;
     plat::LRESULT OnMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:
+    // What the mouse does while tracking: nothing, moving, or sizing from an
+    // edge (kTrackSizing + the edge's SizingEdge).
+    enum TrackMode : int { kTrackNone = 0, kTrackMoving = 1, kTrackSizing = 1 };
     void StartTracking(int mode);
     bool Track(plat::UINT message);
 
     int m_templateId;
     bool m_modal = false;
-    int m_trackMode = 0;  // 0 none, 1 move, 2..9 size edge (SC_SIZE + 1 .. 8)
+    int m_trackMode = kTrackNone;  // a TrackMode, plus the edge when sizing
     plat::POINT m_trackStart;
     plat::RECT m_trackRect;
 };

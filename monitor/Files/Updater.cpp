@@ -6,7 +6,7 @@
 #include "platform/Path.h"
 #include "platform/ProcessStart.h"
 #include "platform/Profile.h"
-#include "platform/Programs.h"
+#include "platform/ShellExecute.h"
 #include "platform/window/Window.h"
 
 using namespace plat;

@@ -4,8 +4,10 @@
 // single windows, the process that windows of a thread belong to, and the reset
 // between test cases. The program itself never includes this header.
 //
-// Every window system implements it. The simulated desktop does all of it. On
-// the system's own (win32) the clock is always real time: the hand-driven
+// The simulated desktop answers it itself, but for the message records and the
+// shell's record, which the testing library (platform/testing) keeps on every
+// window system. On the system's own (win32) the testing library answers all
+// of it, through the window system's observer: the clock is always real time: the hand-driven
 // clock is not there (IsManualClock is false, AdvanceClock lets the time pass
 // for real while sent messages are handled), the idle hook is asked when the
 // calling thread's queue is empty, a hot-key press is the WM_HOTKEY the
@@ -78,6 +80,18 @@ int GetInvalidateCount(HWND hwnd);
 // Animations asked for so far (AnimateWindow calls on this window).
 int AnimationCount(HWND hwnd);
 
+// One received message, as a window with recording on keeps it. Texts that the
+// message points to (WM_SETTEXT, EM_REPLACESEL) are copied, since the pointer
+// is gone by the time a test looks.
+struct MessageRecord {
+    uint64_t seq = 0;  // desktop-wide order of arrival, across all windows
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    bool posted = false;  // came through a queue (Post*), not a send
+    std::u16string text;
+};
+
 // Record of the messages a window receives (off until asked for).
 void RecordMessages(Window& window, bool on);
 const std::vector<MessageRecord>& Messages(const Window& window);
@@ -99,8 +113,8 @@ private:
     uint32_t m_previous;
 };
 
-// The shell's "open" requests the program made (ShellExecute), kept from the
-// first of these calls on.
+// The shell's "open" requests the program made (ShellExecute), kept while the
+// testing library is linked.
 struct ShellLaunch {
     std::u16string verb, file, parameters, directory;
     int show = 0;

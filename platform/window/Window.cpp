@@ -1,16 +1,20 @@
 // The part of a window's object that is the same on every window system: the
-// message record, the modal loop and the path from a message to WindowProc.
-#include <algorithm>
+// modal loop, the observer and the path from a message to WindowProc.
 #include <atomic>
 
 #include "platform/window/WindowAccess.h"
+#include "platform/window/WindowObserver.h"
 
 namespace plat {
 
 namespace {
-// Desktop-wide order of recorded messages, across all windows and threads.
-std::atomic<uint64_t> g_recordSeq{0};
+std::atomic<WindowObserver*> g_observer{nullptr};
 }  // namespace
+
+WindowObserver* CurrentWindowObserver() { return g_observer.load(std::memory_order_acquire); }
+void SetWindowObserver(WindowObserver* observer) {
+    g_observer.store(observer, std::memory_order_release);
+}
 
 struct ModalFrame {
     bool ended = false;
@@ -63,17 +67,8 @@ HWND CreateObjectWindow(const WindowFactory& factory, const CREATESTRUCT& cs) {
 bool Window::DestroyWindow() { return m_hWnd && plat::DestroyWindow(m_hWnd); }
 
 LRESULT Window::Receive(UINT message, WPARAM wParam, LPARAM lParam, bool posted) {
-    if (m_recording) {
-        MessageRecord r;
-        r.seq = ++g_recordSeq;
-        r.message = message;
-        r.wParam = wParam;
-        r.lParam = lParam;
-        r.posted = posted;
-        if ((message == WM_SETTEXT || message == EM_REPLACESEL) && lParam)
-            r.text = reinterpret_cast<const char16_t*>(lParam);
-        m_messages.push_back(std::move(r));
-    }
+    if (WindowObserver* observer = CurrentWindowObserver())
+        observer->Received(*this, message, wParam, lParam, posted);
     return WindowProc(message, wParam, lParam);
 }
 
@@ -118,20 +113,10 @@ void Window::EndModalLoop(INT_PTR result) {
     PostMessage(m_hWnd, WM_NULL);  // wakes the loop
 }
 
-// --- The message record (a test's tool) ------------------------------------------------
-
-void RecordMessages(Window& window, bool on) { DesktopAccess::Record(window, on); }
-
-const std::vector<MessageRecord>& Messages(const Window& window) {
-    return DesktopAccess::Records(window);
-}
-
-void ClearMessages(Window& window) { DesktopAccess::Records(window).clear(); }
-
-size_t CountMessages(const Window& window, UINT message) {
-    const auto& records = DesktopAccess::Records(window);
-    return size_t(std::count_if(records.begin(), records.end(),
-                                [message](const MessageRecord& r) { return r.message == message; }));
+bool ShowInFront(HWND hwnd) {
+    if (!IsWindow(hwnd)) return false;
+    ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
+    return SetForegroundWindow(hwnd);
 }
 
 }  // namespace plat

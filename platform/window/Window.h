@@ -239,19 +239,6 @@ inline constexpr int SM_CYSMICON = 50;
 
 // --- Windows as objects -------------------------------------------------------------
 
-// One received message, as a window with recording on keeps it (the
-// recording is a test's tool: platform/window/TestDesktop.h). Texts that the
-// message points to (WM_SETTEXT, EM_REPLACESEL) are copied, since the pointer
-// is gone by the time a test looks.
-struct MessageRecord {
-    uint64_t seq = 0;  // desktop-wide order of arrival, across all windows
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    bool posted = false;  // came through a queue (Post*), not a send
-    std::u16string text;
-};
-
 struct CREATESTRUCT {
     uint32_t exStyle = 0;
     std::u16string_view className;
@@ -294,7 +281,7 @@ public:
     void EndModalLoop(INT_PTR result);
     bool InModalLoop() const { return m_modalFrame != nullptr; }
 
-    // The entry point the desktop calls; records, then calls WindowProc.
+    // The entry point the desktop calls; tells the observer, then calls WindowProc.
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam, bool posted);
 
 protected:
@@ -308,9 +295,7 @@ protected:
 private:
     friend struct DesktopAccess;
     bool m_autoDelete = false;
-    bool m_recording = false;
     struct ModalFrame* m_modalFrame = nullptr;
-    std::vector<MessageRecord> m_messages;
 };
 
 // The standard behaviour of the desktop for any window.
@@ -441,6 +426,10 @@ HWND GetForegroundWindow();
 // behind the foreground window. The window made foreground is its thread's
 // active window and gets the focus back where it last had it.
 bool SetForegroundWindow(HWND hwnd);
+// A window the user asked for (a click, a key, a menu item): shown, restored
+// when minimised, brought to the front and made the foreground window, its
+// keys where they last were. False when the foreground rules kept it behind.
+bool ShowInFront(HWND hwnd);
 // Attached threads share their active window and focus.
 bool AttachThreadInput(uint32_t attachThread, uint32_t toThread, bool attach);
 // The calling thread's (null when the thread is not in front).

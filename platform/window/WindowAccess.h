@@ -1,5 +1,5 @@
 // What a window-system backend reaches inside a Window object: its handle,
-// whether it goes with its window, its message record and its modal loops.
+// whether it goes with its window, and its modal loops.
 // Only the backends and the shared part of Window include this.
 #pragma once
 
@@ -15,9 +15,6 @@ struct DesktopAccess {
     static bool AutoDelete(const Window& w) { return w.m_autoDelete; }
     static void Attach(Window& w, HWND h) { w.m_hWnd = h; }
     static void PostNcDestroy(Window& w) { w.PostNcDestroy(); }
-    static void Record(Window& w, bool on) { w.m_recording = on; }
-    static std::vector<MessageRecord>& Records(Window& w) { return w.m_messages; }
-    static const std::vector<MessageRecord>& Records(const Window& w) { return w.m_messages; }
     // The object is being deleted: modal loops running on it end without
     // touching it again.
     static void AbandonModalLoops(Window& w);

@@ -50,6 +50,18 @@ enum : int {
     HTBOTTOMRIGHT = 17,
 };
 
+// The edge or corner a window is sized from (WM_SIZING's wParam, SC_SIZE + edge).
+enum SizingEdge : int {
+    WMSZ_LEFT = 1,
+    WMSZ_RIGHT = 2,
+    WMSZ_TOP = 3,
+    WMSZ_TOPLEFT = 4,
+    WMSZ_TOPRIGHT = 5,
+    WMSZ_BOTTOM = 6,
+    WMSZ_BOTTOMLEFT = 7,
+    WMSZ_BOTTOMRIGHT = 8,
+};
+
 // WM_SYSCOMMAND commands; SC_SIZE + 1 .. + 8 size from an edge or corner.
 enum : WPARAM {
     SC_SIZE = 0xF000,

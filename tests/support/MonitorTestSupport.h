@@ -18,7 +18,7 @@
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/window/Clock.h"
-#include "platform/window/sim/SimPrograms.h"
+#include "platform/testing/sim/SimPrograms.h"
 #include "platform/window/Window.h"
 #include "platform/window/KeyState.h"
 #include "support/DesktopTestSupport.h"

@@ -13,7 +13,7 @@
 #include "platform/Path.h"
 #include "platform/ProcessTable.h"
 #include "platform/ServiceControl.h"
-#include "platform/window/sim/SimProcessTable.h"
+#include "platform/testing/SimProcessTable.h"
 #include "support/SimServiceManager.h"
 #include "platform/Text.h"
 #include "platform/UserSession.h"

@@ -7,7 +7,7 @@
 
 #include "platform/draw/Gdi.h"
 #include "platform/window/Window.h"
-#include "platform/window/sim/Edit.h"
+#include "platform/testing/Edit.h"
 
 namespace mailprog {
 

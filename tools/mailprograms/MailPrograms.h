@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/SimProcessTable.h"
+#include "platform/window/TestDesktop.h"
 #include "platform/window/Window.h"
-#include "platform/window/sim/SimProcessTable.h"
 #include "tools/mailprograms/ComposeLayouts.h"
 
 namespace mailprog {

@@ -296,7 +296,7 @@ void CABDlgDlg::Layout() {
     // are child windows.
     for (const BookPlace& p : BookLayout(m, search)) {
         if (CExControl* c = GetControl(p.id))
-            SetBounds(*c, p.x, p.y, p.width, p.height, p.KeepsImageSize() ? 1 : 0);
+            SetBounds(*c, p.x, p.y, p.width, p.height, p.KeepsImageSize() ? kKeepSize : kKeepNothing);
         else if (HWND child = GetDlgItem(m_hWnd, p.id))
             MoveWindow(child, p.x, p.y, p.width, p.height, true);
     }

@@ -121,7 +121,8 @@ void CCardPageDlg::MakeField(const CardFieldEntry& entry, int index) {
             for (int i = 0; i < 4; ++i) {
                 CExControl& b = AddControl(kAddressButtonBase + i, kExPushButton);
                 SetImageStrip(b, image);
-                SetBounds(b, entry.x + entry.width + 8, entry.y + i * kAddressButtonGap, 0, 0, 1);
+                SetBounds(b, entry.x + entry.width + 8, entry.y + i * kAddressButtonGap, 0, 0,
+                          kKeepSize);
                 b.SetCaption(kAddressButtons[i]);
             }
             break;

@@ -53,8 +53,7 @@ CCardSetupDlg::~CCardSetupDlg() {
 bool CCardSetupDlg::Open(const std::u16string& dbPath, int id, bool shared) {
     Load(dbPath, id, shared);
     if (!Create(nullptr)) return false;
-    ShowWindow(m_hWnd, SW_SHOW);
-    SetForegroundWindow(m_hWnd);
+    ShowInFront(m_hWnd);
     return true;
 }
 
@@ -64,6 +63,8 @@ void CCardSetupDlg::ShowContact(const std::u16string& dbPath, int id, bool share
     FillPages();
     ApplyReadOnly();
     InvalidateRect(m_hWnd, nullptr, true);
+    // Asked for again from the book, which is in front now.
+    ShowInFront(m_hWnd);
 }
 
 void CCardSetupDlg::Load(const std::u16string& dbPath, int id, bool shared) {
@@ -88,7 +89,7 @@ bool CCardSetupDlg::OnInitDialog() {
         CExControl& c = AddControl(e.id, e.kind);
         if (e.image) SetImageStrip(c, LoadPackImage(e.image));
         const int x = e.x < 0 ? kWidth + e.x : e.x, y = e.y < 0 ? kHeight + e.y : e.y;
-        SetBounds(c, x, y, e.width, e.height, e.image ? 1 : 0);
+        SetBounds(c, x, y, e.width, e.height, e.image ? kKeepSize : kKeepNothing);
         c.SetCaption(e.caption);
     }
     CExControl& heading = *GetControl(kCardHeading);
@@ -101,7 +102,7 @@ bool CCardSetupDlg::OnInitDialog() {
         CExControl& c = AddControl(kCardTabFirst + i, kExPressButton);
         SetImageStrip(c, tab);
         c.m_clearsDown = false;  // the page's tab stays pressed
-        SetBounds(c, 2, 65 + 36 * i, 0, 0, 1);
+        SetBounds(c, 2, 65 + 36 * i, 0, 0, kKeepSize);
         c.SetCaption(kTabs[i]);
     }
     for (auto& page : m_pages) {

@@ -7,6 +7,7 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/window/WindowAccess.h"
+#include "platform/window/WindowObserver.h"
 #include "platform/window/sim/DesktopState.h"
 
 namespace plat {
@@ -174,6 +175,7 @@ WindowProcessScope::~WindowProcessScope() { t_windowProcess = m_previous; }
 Window::Window() = default;
 
 Window::~Window() {
+    if (WindowObserver* o = CurrentWindowObserver()) o->Gone(*this);
     DesktopAccess::AbandonModalLoops(*this);
     if (m_hWnd) {
         // The object goes first: the window is destroyed without it.

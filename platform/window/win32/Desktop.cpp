@@ -8,6 +8,7 @@
 
 #include "platform/Text.h"
 #include "platform/window/WindowAccess.h"
+#include "platform/window/WindowObserver.h"
 #include "platform/window/win32/User32.h"
 
 namespace plat {
@@ -36,6 +37,30 @@ Objects& Objs() {
 thread_local Window* t_creating = nullptr;
 thread_local bool t_posted = false;
 
+// The control that had the keys when a window lost activation gets them back
+// when it is activated again, as on the simulated desktop (and as the
+// system's dialog manager does for its own dialogs). The system's default for
+// a window being activated is to give the keys to the window itself.
+constexpr wchar_t kLastFocusProp[] = L"Quillnet.LastFocus";
+
+void NoteFocusOnDeactivation(::HWND top) {
+    const ::HWND focus = ::GetFocus();
+    if (focus && focus != top && ::IsChild(top, focus))
+        ::SetPropW(top, kLastFocusProp, focus);
+}
+
+// False when the window should have the keys itself.
+bool GiveFocusBackOnActivation(::HWND top) {
+    const ::HWND focus = ::GetFocus();
+    if (focus && (focus == top || ::IsChild(top, focus))) return true;
+    const auto last = static_cast<::HWND>(::GetPropW(top, kLastFocusProp));
+    if (!last || !::IsWindow(last) || !::IsChild(top, last) || !::IsWindowVisible(last) ||
+        !::IsWindowEnabled(last))
+        return false;
+    ::SetFocus(last);
+    return true;
+}
+
 LRESULT CALLBACK ObjectWindowProc(::HWND h, ::UINT message, ::WPARAM wParam, ::LPARAM lParam) {
     Window* obj = ObjectOf(h);
     if (!obj && t_creating) {
@@ -50,8 +75,11 @@ LRESULT CALLBACK ObjectWindowProc(::HWND h, ::UINT message, ::WPARAM wParam, ::L
     if (!obj) return ::DefWindowProcW(h, message, wParam, lParam);
     const bool posted = t_posted;
     t_posted = false;
+    if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) NoteFocusOnDeactivation(h);
     LRESULT result = obj->Receive(message, wParam, lParam, posted);
     if (message == WM_NCDESTROY) {
+        ::RemovePropW(h, kLastFocusProp);
+        ::RemovePropW(h, kReturnToProp);
         {
             std::lock_guard<std::mutex> l(Objs().lock);
             Objs().byHandle.erase(h);
@@ -102,6 +130,14 @@ bool IsOurClass(std::u16string_view className) {
 
 namespace win32 {
 
+void GiveForegroundBack(::HWND going) {
+    if (!going || ::GetForegroundWindow() != going) return;
+    const auto back = static_cast<::HWND>(::GetPropW(going, kReturnToProp));
+    if (back && back != going && ::IsWindow(back) && ::IsWindowVisible(back) &&
+        ::IsWindowEnabled(back) && !::IsIconic(back))
+        ::SetForegroundWindow(back);
+}
+
 Window* ObjectOf(::HWND h) {
     std::lock_guard<std::mutex> l(Objs().lock);
     auto it = Objs().byHandle.find(h);
@@ -147,6 +183,7 @@ Region RegionOf(HRGN rgn) {
 Window::Window() = default;
 
 Window::~Window() {
+    if (WindowObserver* o = CurrentWindowObserver()) o->Gone(*this);
     DesktopAccess::AbandonModalLoops(*this);
     if (m_hWnd) {
         // The object goes first: the window is destroyed without it.
@@ -182,7 +219,7 @@ HWND Window::Create(const CREATESTRUCT& cs) {
         ::SetWindowPos(h, nullptr, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
-    NoteCreatedWindow(m_hWnd);
+    if (WindowObserver* o = CurrentWindowObserver()) o->Created(m_hWnd);
     return m_hWnd;
 }
 
@@ -217,7 +254,7 @@ HWND CreateWindowEx(uint32_t exStyle, std::u16string_view className, std::u16str
                                                         : nullptr,
                                      ModuleHandle(), nullptr);
         if (!h) plat::SetLastError(::GetLastError());
-        NoteCreatedWindow(Ours(h));
+        if (WindowObserver* o = CurrentWindowObserver()) o->Created(Ours(h));
         return Ours(h);
     }
     return CreateObjectWindow(
@@ -225,6 +262,7 @@ HWND CreateWindowEx(uint32_t exStyle, std::u16string_view className, std::u16str
 }
 
 bool DestroyWindow(HWND hwnd) {
+    GiveForegroundBack(Sys(hwnd));
     if (::DestroyWindow(Sys(hwnd))) return true;
     plat::SetLastError(::GetLastError());
     return false;
@@ -314,7 +352,8 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
 uint32_t GetWindowThreadProcessId(HWND hwnd, uint32_t* processId) {
     DWORD pid = 0;
     DWORD tid = ::GetWindowThreadProcessId(Sys(hwnd), &pid);
-    if (uint32_t played = PlayedProcessOf(hwnd); played && tid) pid = played;
+    if (WindowObserver* o = CurrentWindowObserver(); o && tid)
+        if (uint32_t played = o->ProcessOf(hwnd)) pid = played;
     if (processId) *processId = pid;
     return tid;
 }
@@ -324,7 +363,10 @@ uint32_t GetWindowThreadProcessId(HWND hwnd, uint32_t* processId) {
 bool IsWindowVisible(HWND hwnd) { return ::IsWindowVisible(Sys(hwnd)); }
 bool IsWindowEnabled(HWND hwnd) { return ::IsWindowEnabled(Sys(hwnd)); }
 bool IsIconic(HWND hwnd) { return ::IsIconic(Sys(hwnd)); }
-bool ShowWindow(HWND hwnd, int command) { return ::ShowWindow(Sys(hwnd), command); }
+bool ShowWindow(HWND hwnd, int command) {
+    if (command == SW_HIDE) GiveForegroundBack(Sys(hwnd));
+    return ::ShowWindow(Sys(hwnd), command);
+}
 bool EnableWindow(HWND hwnd, bool enable) { return ::EnableWindow(Sys(hwnd), enable); }
 
 bool MoveWindow(HWND hwnd, int x, int y, int cx, int cy, bool repaint) {
@@ -416,6 +458,9 @@ bool CaptionButtons(HWND hwnd, RECT& minimise, RECT& close) {
 // --- The standard procedure ---------------------------------------------------------
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) &&
+        GiveFocusBackOnActivation(Sys(hwnd)))
+        return 0;
     return ::DefWindowProcW(Sys(hwnd), message, wParam, lParam);
 }
 

@@ -1,5 +1,6 @@
 // The user's side: foreground, focus, capture and the cursor; the screen's
 // metrics; the invalid parts of windows and their repainting.
+#include "platform/window/WindowObserver.h"
 #include "platform/window/win32/User32.h"
 
 namespace plat {
@@ -9,10 +10,29 @@ using namespace win32;
 // --- Input: foreground, focus, capture, cursor -----------------------------------------
 
 HWND GetForegroundWindow() {
-    NoteForegroundQuery();
+    if (WindowObserver* o = CurrentWindowObserver()) o->ForegroundQueried();
     return Ours(::GetForegroundWindow());
 }
-bool SetForegroundWindow(HWND hwnd) { return ::SetForegroundWindow(Sys(hwnd)); }
+namespace {
+
+bool IsOwnedBy(::HWND window, ::HWND owner) {
+    for (::HWND w = ::GetWindow(window, GW_OWNER); w; w = ::GetWindow(w, GW_OWNER))
+        if (w == owner) return true;
+    return false;
+}
+
+}  // namespace
+
+bool SetForegroundWindow(HWND hwnd) {
+    const ::HWND target = Sys(hwnd);
+    const ::HWND before = ::GetForegroundWindow();
+    if (!::SetForegroundWindow(target)) return false;
+    // Remembered for when it goes (GiveForegroundBack); a window of its own,
+    // going first, hands the front back to it anyway.
+    if (before && before != target && ObjectOf(target) && !IsOwnedBy(before, target))
+        ::SetPropW(target, kReturnToProp, before);
+    return true;
+}
 
 bool AttachThreadInput(uint32_t attachThread, uint32_t toThread, bool attach) {
     return ::AttachThreadInput(attachThread, toThread, attach);
@@ -50,7 +70,7 @@ bool GetWorkArea(RECT& rect) {
 // --- Painting ----------------------------------------------------------------------------------
 
 bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
-    NoteInvalidate(hwnd);
+    if (WindowObserver* o = CurrentWindowObserver()) o->Invalidated(hwnd);
     ::RECT r;
     if (rect) r = Sys(*rect);
     return ::InvalidateRect(Sys(hwnd), rect ? &r : nullptr, erase);
@@ -74,7 +94,7 @@ bool UpdateWindow(HWND hwnd) { return ::UpdateWindow(Sys(hwnd)); }
 void* BeginPaint(HWND hwnd, PAINTSTRUCT& ps) {
     ::PAINTSTRUCT sys{};
     HDC dc = ::BeginPaint(Sys(hwnd), &sys);
-    if (dc) NotePaint(hwnd);
+    if (WindowObserver* o = CurrentWindowObserver(); o && dc) o->Painted(hwnd);
     ps.hdc = dc;
     ps.erase = sys.fErase;
     ps.rcPaint = Ours(sys.rcPaint);

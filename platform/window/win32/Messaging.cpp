@@ -1,5 +1,6 @@
 // Messages, queues, timers and hot keys on the system's own: sends wait for
 // the receiving thread, posts queue, timers and hot keys are the system's.
+#include "platform/window/WindowObserver.h"
 #include "platform/window/win32/User32.h"
 
 namespace plat {
@@ -66,7 +67,7 @@ bool PostThreadMessage(uint32_t threadId, UINT message, WPARAM wParam, LPARAM lP
 void PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 
 bool GetMessage(MSG& msg, HWND filter, UINT minMessage, UINT maxMessage) {
-    if (!AskIdleHookWhileEmpty()) {
+    if (WindowObserver* o = CurrentWindowObserver(); o && !o->Idle()) {
         msg = MSG{};
         return false;
     }
@@ -119,23 +120,25 @@ bool WaitMessage(uint32_t timeoutMs) {
 
 uintptr_t SetTimer(HWND hwnd, uintptr_t id, uint32_t elapseMs) {
     const uintptr_t made = ::SetTimer(win32::Sys(hwnd), id, elapseMs, nullptr);
-    if (made) NoteTimer(hwnd, hwnd ? id : made, true);
+    if (WindowObserver* o = CurrentWindowObserver(); o && made)
+        o->TimerChanged(hwnd, hwnd ? id : made, true);
     return made;
 }
 
 bool KillTimer(HWND hwnd, uintptr_t id) {
-    NoteTimer(hwnd, id, false);
+    if (WindowObserver* o = CurrentWindowObserver()) o->TimerChanged(hwnd, id, false);
     return ::KillTimer(win32::Sys(hwnd), id);
 }
 
 bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
     if (!::RegisterHotKey(win32::Sys(hwnd), id, modifiers, virtualKey)) return false;
-    NoteHotKey(hwnd, id, modifiers, virtualKey, true);
+    if (WindowObserver* o = CurrentWindowObserver())
+        o->HotKeyChanged(hwnd, id, modifiers, virtualKey, true);
     return true;
 }
 
 bool UnregisterHotKey(HWND hwnd, int id) {
-    NoteHotKey(hwnd, id, 0, 0, false);
+    if (WindowObserver* o = CurrentWindowObserver()) o->HotKeyChanged(hwnd, id, 0, 0, false);
     return ::UnregisterHotKey(win32::Sys(hwnd), id);
 }
 

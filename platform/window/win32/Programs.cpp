@@ -1,17 +1,10 @@
 // Other programs as the system describes them: version resources of their
-// executables, registry values and starting a file through the shell.
-#include "platform/Programs.h"
+// executables and registry values.
+#include "platform/window/Programs.h"
 
-#include <atomic>
-#include <mutex>
 #include <vector>
 
-#include "platform/File.h"
-#include "platform/window/TestDesktop.h"
 #include "platform/window/win32/User32.h"
-
-#include <shellapi.h>
-#undef ShellExecute
 
 namespace plat {
 
@@ -81,72 +74,4 @@ long RegQueryStringValue(HKEY key, std::u16string_view valueName, std::u16string
 }
 
 long RegCloseKey(HKEY key) { return ::RegCloseKey(reinterpret_cast<::HKEY>(key)); }
-
-// --- Shell ---------------------------------------------------------------------------------
-
-namespace {
-
-// The record tests ask for (TestDesktop.h), kept once a test has asked.
-struct ShellRecord {
-    std::mutex lock;
-    std::vector<ShellLaunch> launches;
-    std::atomic<bool> kept{false};
-    bool starts = true;
-};
-
-ShellRecord& Record() {
-    static auto* record = new ShellRecord;
-    return *record;
-}
-
-}  // namespace
-
-intptr_t ShellExecute(HWND hwnd, std::u16string_view verb, std::u16string_view file,
-                      std::u16string_view parameters, std::u16string_view directory, int show) {
-    ShellRecord& record = Record();
-    bool starts = true;
-    if (record.kept) {
-        std::lock_guard<std::mutex> l(record.lock);
-        starts = record.starts;
-        record.launches.push_back({std::u16string(verb), std::u16string(file),
-                                   std::u16string(parameters), std::u16string(directory), show,
-                                   false});
-    }
-    if (!starts) {
-        // Answered as the system would, without starting anything.
-        if (FileExists(file)) return 42;
-        plat::SetLastError(ERROR_FILE_NOT_FOUND);
-        return SE_ERR_FNF;
-    }
-    const std::wstring v = win::Wide(verb), f = win::Wide(file), p = win::Wide(parameters),
-                       d = win::Wide(directory);
-    HINSTANCE r = ::ShellExecuteW(Sys(hwnd), v.empty() ? nullptr : v.c_str(), f.c_str(),
-                                  p.empty() ? nullptr : p.c_str(), d.empty() ? nullptr : d.c_str(),
-                                  show);
-    const intptr_t code = reinterpret_cast<intptr_t>(r);
-    if (code <= 32) plat::SetLastError(::GetLastError());
-    if (code > 32 && record.kept) {
-        std::lock_guard<std::mutex> l(record.lock);
-        if (!record.launches.empty()) record.launches.back().started = true;
-    }
-    return code;
-}
-
-std::vector<ShellLaunch> ShellLaunches() {
-    std::lock_guard<std::mutex> l(Record().lock);
-    return Record().launches;
-}
-
-void ClearShellLaunches() {
-    std::lock_guard<std::mutex> l(Record().lock);
-    Record().launches.clear();
-    Record().kept = true;
-}
-
-void SetShellStartsPrograms(bool on) {
-    std::lock_guard<std::mutex> l(Record().lock);
-    Record().starts = on;
-    Record().kept = true;
-}
-
 }  // namespace plat

@@ -64,4 +64,25 @@ TEST(RegionLists, MissingFilesGiveEmptyLists) {
     EXPECT_TRUE(lists.cities.empty());
 }
 
+TEST(RegionLists, ACityIsFoundWithOrWithoutTheEndingOfItsName) {
+    RegionLists lists = ReadRegionLists(Installed(u"Provinces.xml"), Installed(u"Cities.xml"));
+    const struct {
+        const char16_t* written;
+        const char16_t* province;
+    } cases[] = {
+        {u"南京", u"江苏省"},        {u"南京市", u"江苏省"},
+        {u"杭州", u"浙江省"},        {u"兴安", u"内蒙古自治区"},
+        {u"兴安盟", u"内蒙古自治区"}, {u"大兴安岭", u"黑龙江省"},
+        {u"延边", u"吉林省"},        {u"延边州", u"吉林省"},
+        {u"延边朝鲜族自治州", u"吉林省"},
+        // A district needs its whole name, and the name as written wins.
+        {u"朝阳区", u"北京市"},      {u"朝阳", u"辽宁省"},
+        {u"海淀", u""},              {u"火星", u""},
+        {u"州", u""},                {u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lists.ProvinceOfCity(c.written), c.province) << plat::Utf16ToUtf8(c.written);
+    EXPECT_FALSE(CityNamesMatch(u"朝阳区", u"朝阳市"));
+}
+
 }  // namespace

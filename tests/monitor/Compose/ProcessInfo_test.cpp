@@ -60,7 +60,7 @@ TEST_F(DetectTest, ProcessNameFailuresGiveAnEmptyName) {
 }
 
 #if QN_SIM_DESKTOP
-#include "platform/window/sim/SimPrograms.h"
+#include "platform/testing/sim/SimPrograms.h"
 
 // Each failing step of reading a version resource, and the App Paths value's
 // forms: played with the simulated desktop's resources and registry.

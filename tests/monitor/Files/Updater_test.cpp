@@ -12,7 +12,7 @@
 #include "platform/ProcessStart.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
-#include "platform/window/sim/SimPrograms.h"
+#include "platform/testing/sim/SimPrograms.h"
 #include "support/TestFolder.h"
 
 using namespace plat;

@@ -1,6 +1,6 @@
 // The mail programs' version resources on the simulated desktop: simulated
 // resources and registry values, forgotten with the desktop.
-#include "platform/window/sim/SimPrograms.h"
+#include "platform/testing/sim/SimPrograms.h"
 #include "tools/mailprograms/MailPrograms.h"
 
 namespace mailprog {

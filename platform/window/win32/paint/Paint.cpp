@@ -4,6 +4,7 @@
 // the screen and a repaint after uncovering is one block transfer.
 #include "platform/window/Paint.h"
 #include "platform/draw/gdi/GdiInternal.h"
+#include "platform/window/WindowObserver.h"
 #include "platform/window/win32/User32.h"
 
 namespace plat {
@@ -67,7 +68,7 @@ ClientDC::~ClientDC() {
 
 bool AnimateWindow(HWND hwnd, uint32_t durationMs, uint32_t flags) {
     if (!IsWindow(hwnd)) return false;
-    NoteAnimation(hwnd);
+    if (WindowObserver* o = CurrentWindowObserver()) o->Animated(hwnd);
     if (::AnimateWindow(Sys(hwnd), durationMs, flags)) return true;
     // Some window managers refuse the animation: the window is shown or hidden at once.
     ShowWindow(hwnd, (flags & AW_HIDE) ? SW_HIDE : SW_SHOWNA);

@@ -727,6 +727,7 @@ TEST_F(BookTest, TheCardOpensForOneContactFollowsTheNextAndTellsTheBookWhenClose
     CCardSetupDlg* card = book->Card();
     EXPECT_TRUE(IsWindowVisible(card->GetSafeHwnd()));
     EXPECT_EQ(card->Card().name, u"赵六");
+    EXPECT_EQ(GetForegroundWindow(), card->GetSafeHwnd());
     card->ShowPage(3);
     // Another contact, the shared 王伟 of the same id as the private one.
     SelectGroup(3, true);
@@ -737,6 +738,9 @@ TEST_F(BookTest, TheCardOpensForOneContactFollowsTheNextAndTellsTheBookWhenClose
     EXPECT_EQ(book->Card(), card) << "the open card is pointed at the contact";
     EXPECT_EQ(card->Card().email, u"wangwei@yunfan.cn");
     EXPECT_EQ(card->CurrentPage(), 1);
+    // The book was clicked meanwhile: the card asked for again comes back in
+    // front of it, not left behind where nothing seems to happen.
+    EXPECT_EQ(GetForegroundWindow(), card->GetSafeHwnd());
 
     // Closed by the user: the book lets it go.
     SendMessage(card->GetSafeHwnd(), WM_CLOSE);

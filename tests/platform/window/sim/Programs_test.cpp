@@ -5,10 +5,11 @@
 #include "platform/Error.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "platform/ShellExecute.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
-#include "platform/window/sim/SimPrograms.h"
+#include "platform/testing/sim/SimPrograms.h"
 
 using namespace plat;
 using qntest::DesktopTest;

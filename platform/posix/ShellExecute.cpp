@@ -1,4 +1,4 @@
-#include "platform/ShellOpen.h"
+#include "platform/ShellExecute.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -40,8 +41,10 @@ std::vector<std::string> SplitParameters(std::u16string_view params) {
 
 }  // namespace
 
-bool ShellOpen(std::u16string_view file, std::u16string_view parameters,
-               std::u16string_view directory) {
+namespace {
+
+bool Spawn(std::u16string_view file, std::u16string_view parameters,
+           std::u16string_view directory) {
     std::string path = NativePath(file);
     if (::access(path.c_str(), X_OK) != 0) {
         SetLastErrorFromErrno();
@@ -69,6 +72,19 @@ bool ShellOpen(std::u16string_view file, std::u16string_view parameters,
         waitpid(pid, &status, 0);
     }).detach();
     return true;
+}
+
+}  // namespace
+
+intptr_t SystemShellExecute(const ShellRequest& request) {
+    if (!FileExists(request.file)) {
+        SetLastError(kErrorFileNotFound);
+        return 2;
+    }
+    // A file that is there but cannot be started is reported as the system's
+    // shell reports a document it has opened: the request was taken.
+    Spawn(request.file, request.parameters, request.directory);
+    return 42;
 }
 
 }  // namespace plat

@@ -1,7 +1,7 @@
-// What the system tells about programs and starts for them: process snapshots,
-// version resources of files, the registry keys the monitor reads, and the
-// shell's "open". The simulated desktop answers these on Linux; its setters
-// (platform/window/sim/SimPrograms.h) are for tests and the desktop session.
+// What the system tells about other programs: version resources of their
+// files and the registry keys the monitor reads. The window system's backend
+// answers these: the simulated desktop on Linux (its setters are for tests and
+// the desktop session, platform/testing/SimPrograms.h), the system on Windows.
 #pragma once
 
 #include <cstdint>
@@ -9,30 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ProcessTable.h"
 #include "platform/Handles.h"
 
 namespace plat {
-
-// --- Process snapshots ---------------------------------------------------------------
-
-// A snapshot of the process table in force (Processes()), read entry by entry
-// like the system's tool-help functions.
-class ProcessSnapshot {
-public:
-    // False when no snapshot can be taken; the last error is set.
-    bool Take();
-    // False when the first entry cannot be read (an empty table gives
-    // kErrorNoMoreFiles as the last error).
-    bool First(ProcessEntry& entry);
-    bool Next(ProcessEntry& entry);
-
-private:
-    std::vector<ProcessEntry> m_entries;
-    size_t m_next = 0;
-    bool m_taken = false;
-};
-constexpr uint32_t kErrorNoMoreFiles = 18;
 
 // --- Version resources ---------------------------------------------------------------
 
@@ -70,14 +49,5 @@ long RegOpenKeyEx(HKEY root, std::u16string_view subKey, uint32_t options, uint3
 long RegQueryStringValue(HKEY key, std::u16string_view valueName, std::u16string& value,
                          uint32_t maxBytes);
 long RegCloseKey(HKEY key);
-
-
-// --- Shell "open" ----------------------------------------------------------------------
-
-// Records the request; starts the file as a process (with the parameters split
-// at blanks, quotes respected) when it exists and is executable. Returns a
-// value above 32 on success, 2 when the file is missing, as the system does.
-intptr_t ShellExecute(HWND hwnd, std::u16string_view verb, std::u16string_view file,
-                      std::u16string_view parameters, std::u16string_view directory, int show);
 
 }  // namespace plat

@@ -1,7 +1,7 @@
 // The standard edit behaviour: selection and replacement as the mail
 // programs' fields answer them.
 #include "platform/window/TestDesktop.h"
-#include "platform/window/sim/Edit.h"
+#include "platform/testing/Edit.h"
 
 #include "support/DesktopTestSupport.h"
 

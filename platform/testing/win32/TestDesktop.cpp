@@ -1,53 +1,24 @@
-// The tests' questions on the system's own window system: the clock is the
-// system's, so time passes for real; what the system keeps to itself is left
-// as it is (see TestDesktop.h).
+// The tests' questions on the system's own window system, answered from what
+// the backend tells the test observer: the clock is the system's, so time
+// passes for real; what the system keeps to itself is left as it is (see
+// TestDesktop.h).
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/window/KeyState.h"
-#include "platform/window/TestDesktop.h"
+#include "platform/testing/TestObserver.h"
 #include "platform/window/win32/User32.h"
 
 namespace plat {
 
 using namespace win32;
 
+using testing::Observer;
+using testing::TestObserver;
+
 namespace {
-
-struct HotKey {
-    HWND hwnd;
-    int id;
-    UINT modifiers, virtualKey;
-};
-
-struct Notes {
-    std::mutex lock;
-    std::map<HWND, int> paints, invalidates, animations;
-    std::map<uint32_t, std::vector<std::pair<HWND, uintptr_t>>> timers;  // by thread
-    std::vector<HotKey> hotKeys;
-    IdleHook idleHook;
-};
-
-Notes& N() {
-    static Notes* n = new Notes;
-    return *n;
-}
-
-std::atomic<uint64_t> g_foregroundQueries{0};
-
-void Count(std::map<HWND, int>& counts, HWND hwnd) {
-    std::lock_guard<std::mutex> l(N().lock);
-    ++counts[hwnd];
-}
-
-int CountOf(std::map<HWND, int>& counts, HWND hwnd) {
-    std::lock_guard<std::mutex> l(N().lock);
-    auto it = counts.find(hwnd);
-    return it == counts.end() ? 0 : it->second;
-}
 
 bool QueueEmpty() {
     ::MSG m;
@@ -56,31 +27,11 @@ bool QueueEmpty() {
 
 }  // namespace
 
-namespace win32 {
-
-void NotePaint(HWND hwnd) { Count(N().paints, hwnd); }
-void NoteInvalidate(HWND hwnd) { Count(N().invalidates, hwnd); }
-void NoteAnimation(HWND hwnd) { Count(N().animations, hwnd); }
-void NoteForegroundQuery() { ++g_foregroundQueries; }
-
-void NoteTimer(HWND hwnd, uintptr_t id, bool set) {
-    std::lock_guard<std::mutex> l(N().lock);
-    auto& mine = N().timers[::GetCurrentThreadId()];
-    std::erase(mine, std::make_pair(hwnd, id));
-    if (set) mine.emplace_back(hwnd, id);
-}
-
-void NoteHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey, bool registered) {
-    std::lock_guard<std::mutex> l(N().lock);
-    std::erase_if(N().hotKeys, [&](const HotKey& k) { return k.hwnd == hwnd && k.id == id; });
-    if (registered) N().hotKeys.push_back({hwnd, id, modifiers, virtualKey});
-}
-
-bool AskIdleHookWhileEmpty() {
+bool TestObserver::Idle() {
     IdleHook hook;
     {
-        std::lock_guard<std::mutex> l(N().lock);
-        hook = N().idleHook;
+        std::lock_guard<std::mutex> l(lock);
+        hook = m_idleHook;
     }
     if (!hook) return true;
     while (QueueEmpty()) {
@@ -90,8 +41,6 @@ bool AskIdleHookWhileEmpty() {
     }
     return true;
 }
-
-}  // namespace win32
 
 // --- The clock: the system's own ---------------------------------------------------------
 
@@ -112,14 +61,15 @@ void AdvanceClock(uint64_t ms) {
 }
 
 void SetIdleHook(IdleHook hook) {
-    std::lock_guard<std::mutex> l(N().lock);
-    N().idleHook = std::move(hook);
+    std::lock_guard<std::mutex> l(Observer().lock);
+    Observer().m_idleHook = std::move(hook);
 }
 
 bool AdvanceToNextTimer() {
-    std::lock_guard<std::mutex> l(N().lock);
-    auto it = N().timers.find(::GetCurrentThreadId());
-    return it != N().timers.end() && !it->second.empty();
+    TestObserver& o = Observer();
+    std::lock_guard<std::mutex> l(o.lock);
+    auto it = o.m_timers.find(::GetCurrentThreadId());
+    return it != o.m_timers.end() && !it->second.empty();
 }
 
 // --- The user and the screen -------------------------------------------------------------
@@ -129,8 +79,8 @@ bool PressHotKey(UINT modifiers, UINT virtualKey) {
     int id = 0;
     bool found = false;
     {
-        std::lock_guard<std::mutex> l(N().lock);
-        for (const HotKey& k : N().hotKeys)
+        std::lock_guard<std::mutex> l(Observer().lock);
+        for (const testing::HotKeyNote& k : Observer().m_hotKeys)
             if (k.modifiers == modifiers && k.virtualKey == virtualKey) {
                 target = k.hwnd;
                 id = k.id;
@@ -161,15 +111,27 @@ HWND GetInputFocus() {
     return Ours(front);
 }
 
-uint64_t ForegroundQueryCount() { return g_foregroundQueries.load(); }
+uint64_t ForegroundQueryCount() {
+    std::lock_guard<std::mutex> l(Observer().lock);
+    return Observer().m_foregroundQueries;
+}
 void SetScreenSize(int, int) {}
 void SetWorkArea(const RECT&) {}
 
 // --- What a window got -------------------------------------------------------------------
 
-int GetPaintCount(HWND hwnd) { return CountOf(N().paints, hwnd); }
-int GetInvalidateCount(HWND hwnd) { return CountOf(N().invalidates, hwnd); }
-int AnimationCount(HWND hwnd) { return CountOf(N().animations, hwnd); }
+namespace {
+
+int CountFor(std::map<HWND, int> TestObserver::*counts, HWND hwnd) {
+    std::lock_guard<std::mutex> l(Observer().lock);
+    return testing::CountOf(Observer().*counts, hwnd);
+}
+
+}  // namespace
+
+int GetPaintCount(HWND hwnd) { return CountFor(&TestObserver::m_paints, hwnd); }
+int GetInvalidateCount(HWND hwnd) { return CountFor(&TestObserver::m_invalidates, hwnd); }
+int AnimationCount(HWND hwnd) { return CountFor(&TestObserver::m_animations, hwnd); }
 
 // --- Other programs ----------------------------------------------------------------------
 
@@ -180,32 +142,14 @@ int AnimationCount(HWND hwnd) { return CountOf(N().animations, hwnd); }
 namespace {
 
 thread_local uint32_t t_windowProcess = 0;
-std::atomic<bool> g_anyPlayed{false};
-
-std::map<::HWND, uint32_t>& Played() {
-    static auto* played = new std::map<::HWND, uint32_t>;
-    return *played;
-}
 
 }  // namespace
 
-namespace win32 {
-
-void NoteCreatedWindow(HWND hwnd) {
+void TestObserver::Created(HWND hwnd) {
     if (!t_windowProcess || !hwnd) return;
-    std::lock_guard<std::mutex> l(N().lock);
-    Played()[Sys(hwnd)] = t_windowProcess;
-    g_anyPlayed = true;
+    std::lock_guard<std::mutex> l(lock);
+    m_played[hwnd] = t_windowProcess;
 }
-
-uint32_t PlayedProcessOf(HWND hwnd) {
-    if (!g_anyPlayed) return 0;
-    std::lock_guard<std::mutex> l(N().lock);
-    auto it = Played().find(Sys(hwnd));
-    return it == Played().end() ? 0 : it->second;
-}
-
-}  // namespace win32
 
 WindowProcessScope::WindowProcessScope(uint32_t processId) : m_previous(t_windowProcess) {
     t_windowProcess = processId;
@@ -229,20 +173,20 @@ void ResetDesktop() {
     for (::HWND h : own)
         if (::IsWindow(h)) ::DestroyWindow(h);
     std::vector<std::pair<HWND, uintptr_t>> timers;
-    std::vector<HotKey> hotKeys;
+    std::vector<testing::HotKeyNote> hotKeys;
     {
-        std::lock_guard<std::mutex> l(N().lock);
-        timers.swap(N().timers[::GetCurrentThreadId()]);
-        hotKeys.swap(N().hotKeys);
-        N().paints.clear();
-        N().invalidates.clear();
-        N().animations.clear();
-        N().idleHook = nullptr;
-        std::erase_if(Played(), [](const auto& entry) { return !::IsWindow(entry.first); });
-        g_anyPlayed = !Played().empty();
+        TestObserver& o = Observer();
+        std::lock_guard<std::mutex> l(o.lock);
+        timers.swap(o.m_timers[::GetCurrentThreadId()]);
+        hotKeys.swap(o.m_hotKeys);
+        o.m_paints.clear();
+        o.m_invalidates.clear();
+        o.m_animations.clear();
+        o.m_idleHook = nullptr;
+        std::erase_if(o.m_played, [](const auto& entry) { return !::IsWindow(Sys(entry.first)); });
     }
     for (const auto& [hwnd, id] : timers) ::KillTimer(Sys(hwnd), id);
-    for (const HotKey& k : hotKeys) ::UnregisterHotKey(Sys(k.hwnd), k.id);
+    for (const testing::HotKeyNote& k : hotKeys) ::UnregisterHotKey(Sys(k.hwnd), k.id);
     ::ReleaseCapture();
     ForgetWindowFactories();
     ResetKeyState();

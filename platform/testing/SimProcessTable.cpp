@@ -1,4 +1,4 @@
-#include "platform/window/sim/SimProcessTable.h"
+#include "platform/testing/SimProcessTable.h"
 
 #include "platform/Sync.h"
 

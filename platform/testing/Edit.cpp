@@ -1,4 +1,4 @@
-#include "platform/window/sim/Edit.h"
+#include "platform/testing/Edit.h"
 
 #include <algorithm>
 

@@ -126,6 +126,7 @@ TEST_F(DesktopTest, ChildRectanglesAreInScreenCoordinatesAndFollowTheParent) {
     EXPECT_EQ(r, (RECT{111, 71, 211, 96}));  // inside the 1-pixel border
     ASSERT_TRUE(GetClientRect(p, r));
     EXPECT_EQ(r, (RECT{0, 0, 398, 298}));
+    ClearMessages(top);  // the system also tells a window made where it stands
     MoveWindow(p, 200, 60, 400, 300, true);
     ASSERT_TRUE(GetWindowRect(c, r));
     EXPECT_EQ(r, (RECT{211, 81, 311, 106}));
@@ -232,7 +233,8 @@ TEST_F(DesktopTest, WindowFromPointFindsTheDeepestVisibleWindowInsideItsRegion) 
     EXPECT_EQ(WindowFromPoint({20, 20}), c);
     EXPECT_EQ(WindowFromPoint({120, 120}), t);  // hidden child is not there
     EXPECT_EQ(WindowFromPoint({120, 20}), t);   // disabled child gives its parent
-    EXPECT_EQ(WindowFromPoint({500, 500}), nullptr);
+    const HWND nothing = WindowFromPoint({500, 500});  // the desktop's, or none
+    EXPECT_TRUE(nothing == nullptr || nothing == GetDesktopWindow()) << nothing;
     Region round = Region::RoundRect(0, 0, 50, 50, 20, 20);
     SetWindowRgn(c, &round, false);
     EXPECT_EQ(WindowFromPoint({10, 10}), t);  // the cut-off corner

@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Programs.h"
+#include "platform/testing/SimProcessTable.h"
 #include "platform/window/TestDesktop.h"
-#include "platform/window/sim/SimProcessTable.h"
+#include "platform/window/sim/ProgramTables.h"
 
 namespace plat {
 
 // Simulated version resources. A file is named by its full path; a bare file
 // name finds it only when it is on the search path (onSearchPath), as the
-// system resolves bare names. `failAt` makes one step fail for tests.
-enum class VersionFailure { None, Size, Read, Query };
+// system resolves bare names. `failAt` makes one step fail for tests
+// (VersionFailure, platform/window/sim/ProgramTables.h).
 void SetVersionResource(std::u16string_view file, FileVersion product, bool onSearchPath = true,
                         VersionFailure failAt = VersionFailure::None, FileVersion fileVersion = {});
 void ClearVersionResources();
