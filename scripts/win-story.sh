@@ -224,22 +224,17 @@ group_point() {
 }
 # person_point NAME GROUP: a person's row in the contact list of a shared group.
 person_point() { row_of "$1" 1008 list "$2" || fail "the list of $2 has no single row \"$1\""; }
-# confirm: "确定", found from the To list and the group tree; the book goes.
-confirm() {
+# book_button DX CAPTION: the book's "确定" (DX 104) or "取消" (DX 34), found
+# from the To list and the group tree, as the book lays them out; the book goes.
+book_button() {
   local tl tt tr tb l t r b
   read -r tl tt tr tb <<<"$(ctl child 1003 "${book[@]}")"
   read -r l t r b <<<"$(ctl child 1011 "${book[@]}")"
-  click $((r - 104)) $((tb + 48))
-  ctl gone 10 "${book[@]}" >/dev/null || fail "the address book stayed after \"确定\""
+  click $((r - $1)) $((tb + 48))
+  ctl gone 10 "${book[@]}" >/dev/null || fail "the address book stayed after \"$2\""
 }
-# cancel: "取消", beside "确定"; the book goes.
-cancel() {
-  local tl tt tr tb l t r b
-  read -r tl tt tr tb <<<"$(ctl child 1003 "${book[@]}")"
-  read -r l t r b <<<"$(ctl child 1011 "${book[@]}")"
-  click $((r - 34)) $((tb + 48))
-  ctl gone 10 "${book[@]}" >/dev/null || fail "the address book stayed after \"取消\""
-}
+confirm() { book_button 104 确定; }
+cancel() { book_button 34 取消; }
 # typed_lands WHAT TEXT CLASS REPORT: TEXT typed at once, as a person goes on
 # typing after WHAT, lands in the stand-in's compose window, not in a window
 # just hidden or nowhere.
