@@ -2,7 +2,7 @@
 #include "support/DetectTestSupport.h"
 #include "monitor/Compose/RecipientWriter.h"
 #include "support/fixtures/ComposeThread.h"
-#include "platform/window/sim/Edit.h"
+#include "platform/testing/Edit.h"
 
 using namespace plat;
 using mailprog::ComposeOptions;
