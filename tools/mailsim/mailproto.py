@@ -92,8 +92,10 @@ class SmtpHandler(LineHandler):
                     return
                 self.note(command=line)
         greeting = self.state.greeting(config)
-        self.send(greeting.encode("utf-8"), config["greeting_chunk"], config["greeting_gap_ms"])
+        # Noted before it is sent: a greeting sent in slow pieces would
+        # otherwise be noted after its client has gone, into the next test.
         self.note(event="connect", greeting=greeting)
+        self.send(greeting.encode("utf-8"), config["greeting_chunk"], config["greeting_gap_ms"])
         while True:
             line = self.read_line()
             if line is None:
