@@ -18,6 +18,17 @@ using qnfuzz::Check;
 
 // RFC 4180 records: fields plain or quoted with doubled quotes, CRLF between
 // records. Empty when the text is no such document.
+// A cell as the export must hand it to a spreadsheet: the text, and an
+// apostrophe in front of one that a spreadsheet would take for a formula
+// (=, +, -, @, a tab or a carriage return first, or their full-width forms).
+std::string SpreadsheetCell(const std::u16string& text) {
+    constexpr std::u16string_view kFormulaStarts = u"=+-@\t\r\uFF1D\uFF0B\uFF0D\uFF20";
+    std::string cell = plat::Utf16ToUtf8(text);
+    if (!text.empty() && kFormulaStarts.find(text.front()) != std::u16string_view::npos)
+        cell.insert(0, 1, '\'');
+    return cell;
+}
+
 std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> record;
@@ -184,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                      {"Group", c.group}};
     for (size_t i = 0; i < csv[0].size(); ++i) {
         auto it = columns.find(csv[0][i]);
-        if (it != columns.end()) Check(csv[1][i] == plat::Utf16ToUtf8(it->second));
+        if (it != columns.end()) Check(csv[1][i] == SpreadsheetCell(it->second));
         if (csv[0][i] == "Book") Check(csv[1][i] == (c.shared ? "shared" : "private"));
     }
 
