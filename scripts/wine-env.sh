@@ -17,14 +17,12 @@ export TZ=Asia/Shanghai
 # to the host's Ming face, a song face with bitmaps of those sizes whose
 # drawn widths are the measured ones (WenQuanYi's bitmap face drew up to 20
 # pixels a line wider than Wine measured it, cutting texts).
-# A Windows machine has Arial, Times New Roman and Courier New; the prefix has
-# none, and Wine would draw Latin text asked for in Arial with the song face,
-# thinner and smaller than on Linux. They are mapped to the Liberation faces,
-# which Debian ships with the same metrics, as fontconfig maps them on Linux.
-wine_font_map=(
-  "宋体=AR PL UMing CN" "SimSun=AR PL UMing CN"
-  "Arial=Liberation Sans" "Times New Roman=Liberation Serif" "Courier New=Liberation Mono"
-)
+# Arial is left to Wine's own choice: mapped to Liberation Sans (the face
+# fontconfig gives Linux), a space between a Latin letter and a Chinese one
+# came out a pixel narrower in the picture than measured
+# (TextLayouts.DrawnWidthIsTheMeasuredWidthAndSpacesKeepTheirs, "t李" at 15 px
+# semibold), so the map waits for the layout to place mixed runs itself.
+wine_font_map=("宋体=AR PL UMing CN" "SimSun=AR PL UMing CN")
 wine_fonts() {
   local entry
   for entry in "${wine_font_map[@]}"; do
