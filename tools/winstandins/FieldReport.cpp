@@ -27,7 +27,7 @@ std::string Escaped(plat::HWND field) {
 std::string FieldReport(const mailprog::ComposeWindow& c) {
     std::string out;
     const std::pair<const char*, plat::HWND> fields[] = {
-        {"To", c.to}, {"Cc", c.cc}, {"Bcc", c.bcc}, {"Subject", c.subjectEdit}};
+        {"To", c.to}, {"Cc", c.cc}, {"Bcc", c.bcc}, {"Subject", c.subjectEdit}, {"Body", c.body}};
     for (const auto& [name, field] : fields)
         if (field) out += std::string(name) + ": " + Escaped(field) + "\n";
     return out;

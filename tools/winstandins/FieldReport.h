@@ -1,6 +1,6 @@
 // What a stand-in mail program's recipient fields hold, written to a file so
 // that a test (or a person) can read what arrived: one line per field,
-// "To: ...", "Cc: ...", "Bcc: ...", "Subject: ...", in UTF-8; a line break or
+// "To: ...", "Cc: ...", "Bcc: ...", "Subject: ...", "Body: ...", in UTF-8; a line break or
 // backslash inside a field is written as "\r", "\n" or "\\".
 #pragma once
 

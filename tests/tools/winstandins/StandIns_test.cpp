@@ -123,7 +123,8 @@ TEST(StandIns, OutlookFieldsAreTheSystemsRichEditsWrittenFromAnotherProcess) {
               "To: 王芳<wangfang@yunfan.example.com>;李强<liqiang@yunfan.example.com>;\n"
               "Cc: 赵敏<zhaomin@yunfan.example.com>;\n"
               "Bcc: \n"
-              "Subject: \n");
+              "Subject: \n"
+              "Body: \n");
 
     // Closing reports again, with what came last.
     ASSERT_TRUE(Append(bcc, u"客户组<kehu@yunfan.example.com>;"));
