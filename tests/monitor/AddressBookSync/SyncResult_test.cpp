@@ -8,6 +8,7 @@
 #include "monitor/AddressBookSync/ReplyReadAhead.h"
 #include "monitor/AddressBookSync/SyncResult.h"
 #include "monitor/AddressBookSync/WebCall.h"
+#include "monitor/Contracts/MessageText.h"
 #include "monitor/Files/FileCook.h"
 #include "monitor/Mail/MailboxMatch.h"
 #include "platform/Profile.h"
@@ -34,12 +35,12 @@ protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam,
                              plat::LPARAM lParam) override {
         if (m_progress && message == WM_AB_PROGRESS && wParam == kProgressText) {
-            std::unique_ptr<std::u16string> text(reinterpret_cast<std::u16string*>(lParam));
+            const auto text = TakeOwnedText(uintptr_t(lParam));
             got.push_back("status " + N(*text));
         } else if (m_progress) {
             return Window::WindowProc(message, wParam, lParam);
         } else if (message == WM_AB_SYNCEVENT && lParam == EVENT_ERROR) {
-            std::unique_ptr<std::u16string> text(reinterpret_cast<std::u16string*>(wParam));
+            const auto text = TakeOwnedText(wParam);
             got.push_back("4 " + (text ? N(*text) : std::string("null")));
         } else if (message == WM_AB_SYNCEVENT) {
             got.push_back(std::to_string(lParam) + " " + std::to_string(wParam));
@@ -212,6 +213,10 @@ TEST_F(SyncCallbacksTest, TheSharedBookAndItsStampAreStoredTogether) {
     std::static_pointer_cast<CSyncContext>(call->m_context)->shareStamp = 1717300000;
     CallBackSyncShare(call.get());
     EXPECT_EQ(Rows(db, "SELECT vl FROM web_sync WHERE nm='sharetime'"), Strings{"1717200123"});
+    // Told as a failure (taken here, so that its posted text is not left behind).
+    const Strings told = Got();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front().substr(0, 2), "4 ");
 }
 
 // A reply that carries no book is a failure with its reason: storing nothing
